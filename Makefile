@@ -1,0 +1,46 @@
+# Front door of the project: make run, make test, make deps, make fuzz, make bench.
+BUILD     ?= build
+FUZZBUILD ?= build/fuzz
+JOBS      ?= $(shell nproc)
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+CLANGXX   := $(shell command -v clang++ 2>/dev/null)
+
+.PHONY: all deps configure build run test fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/orviks
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+ifneq ($(CLANGXX),)
+	$(MAKE) --no-print-directory fuzz ORVIKS_FUZZ_SECONDS=10
+else
+	@echo "clang++ not found: the libFuzzer runs are skipped (the fuzz targets ran under the standalone driver)"
+endif
+
+# libFuzzer runs of every fuzz target; ORVIKS_FUZZ_SECONDS sets the length of each.
+ORVIKS_FUZZ_SECONDS ?= 300
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) $(GENERATOR) -DORVIKS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	cd $(FUZZBUILD) && ORVIKS_FUZZ_SECONDS=$(ORVIKS_FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; \
+	for s in bench/*.sh; do [ -f "$$s" ] && echo "== $$s" && ORVIKS_BIN=$(BUILD)/orviks bash "$$s"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,1 @@
+// Placeholder until the data file layer lands.

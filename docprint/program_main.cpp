@@ -1,0 +1,2 @@
+// LSTOUT: placeholder until it lands.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// ORVIKS: placeholder entry until the start-up lands.
+int main() { return 0; }

@@ -1,0 +1,30 @@
+// The entry points of the two report programs, and what a report call tells
+// its caller. The reports never touch the screen: the caller decides how a
+// failure is shown (a message on row 24, or standard error and an exit status).
+#pragma once
+
+#include <string>
+
+namespace orviks {
+
+// Where a report runs: in the full-screen program a printer of "-" (standard
+// output) is a failure and a printer command's own output is discarded; in a
+// batch command both are allowed.
+enum class PrinterUse { full_screen, batch };
+
+struct ReportOutcome {
+    enum class Kind { printed, printer_failed, data_file_failed };
+    Kind kind = Kind::printed;
+    std::string message;  // what failed, naming the printer or the data file
+    bool printed() const { return kind == Kind::printed; }
+};
+
+// The calendar of one month, report_month being MM/YY.
+ReportOutcome ORVCAL(const char (&report_month)[5], PrinterUse use);
+
+// The daily activity report of report_date (MM/DD/YY) from the data file
+// named by data_file_name (40 characters, blank padded). The date may be
+// corrected in place (a day past the end of its month).
+ReportOutcome ORVRP1(char (&report_date)[8], const char (&data_file_name)[40], PrinterUse use);
+
+}  // namespace orviks

@@ -1,0 +1,113 @@
+// The menu selector. Geometry, with R = top, C = left, W = width and N the
+// option count: the frame runs over rows R+1 to R+N+4 and columns C+1 to
+// C+W+4; the title is on row R+2, a separator on R+3, option k on row R+3+k,
+// and the highlight bar of option k covers columns C+3 to C+W+2.
+#include "screen/menu.h"
+
+#include <string>
+
+#include "screen/keys.h"
+
+namespace orviks {
+
+namespace {
+
+constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTeeLeft = 0xC3, kTeeRight = 0xB4;
+
+int cell_of(int row, int column) { return (row - 1) * kScreenColumns + column; }
+
+}  // namespace
+
+void MenuSelector::MENU(MenuBlock& block) {
+    if (block.action == MenuBlock::kDrawAndChoose) {
+        draw_box(block);
+        choose(block);
+    } else if (block.action == MenuBlock::kErase) {
+        erase_box(block);
+    }
+}
+
+void MenuSelector::draw_box(const MenuBlock& block) {
+    const int R = block.top, C = block.left, W = block.width, N = block.option_count;
+    const uint8_t attribute = block.attribute;
+    last_box_attribute_ = attribute;
+
+    auto rule_row = [&](int row, uint8_t first, uint8_t last) {
+        std::basic_string<uint8_t> line(static_cast<size_t>(W + 4), kHorizontal);
+        line.front() = first;
+        line.back() = last;
+        console_.write_cells(cell_of(row, C + 1), line.data(), W + 4, attribute);
+    };
+    auto text_row = [&](int row, std::string_view text) {
+        std::basic_string<uint8_t> line;
+        line.push_back(kVertical);
+        line.push_back(' ');
+        for (int i = 0; i < W + 1; ++i) line.push_back(static_cast<uint8_t>(text[i]));
+        line.push_back(kVertical);
+        console_.write_cells(cell_of(row, C + 1), line.data(), W + 4, attribute);
+    };
+
+    rule_row(R + 1, kTopLeft, kTopRight);
+    text_row(R + 2, block.title_text());
+    rule_row(R + 3, kTeeLeft, kTeeRight);
+    for (int k = 1; k <= N; ++k) text_row(R + 3 + k, block.option(k));
+    rule_row(R + N + 4, kBottomLeft, kBottomRight);
+}
+
+// Writes characters 1 to W of an option at its bar position, one at the cursor
+// after the other, so that the cursor ends just after the bar.
+void MenuSelector::draw_bar(const MenuBlock& block, int option, uint8_t attribute) {
+    console_.set_cursor(block.top + 3 + option, block.left + 3);
+    std::string_view text = block.option(option);
+    for (int i = 0; i < block.width; ++i)
+        console_.put_at_cursor(static_cast<uint8_t>(text[i]), attribute);
+}
+
+int MenuSelector::read_scan_or_code(bool& extended) {
+    int code = console_.read_key();
+    extended = code == keys::kExtended;
+    return extended ? console_.read_key() : code;
+}
+
+void MenuSelector::choose(MenuBlock& block) {
+    const int N = block.option_count;
+    if (block.start_option == 0 || block.start_option > N) block.start_option = 1;
+    int current = block.start_option;
+    const uint8_t bar = swap_colours(block.attribute);
+
+    draw_bar(block, current, bar);
+    for (;;) {
+        bool extended = false;
+        int code = read_scan_or_code(extended);
+        int step = 0;
+        if (!extended && code == keys::kEnter) {
+            block.choice = static_cast<uint8_t>(current);
+            return;
+        }
+        if (!extended && code == keys::kEsc) {
+            draw_bar(block, current, block.attribute);
+            block.choice = block.escape_choice;
+            return;
+        }
+        if (extended && (code == keys::kUp || code == keys::kShiftTab)) step = -1;
+        if (extended && (code == keys::kDown || code == keys::kCtrl2)) step = 1;
+        if (!extended && code == keys::kTab) step = 1;
+        if (step == 0) continue;  // any other key is ignored
+
+        draw_bar(block, current, block.attribute);
+        current += step;
+        if (current < 1) current = N;
+        if (current > N) current = 1;
+        draw_bar(block, current, bar);
+    }
+}
+
+void MenuSelector::erase_box(const MenuBlock& block) {
+    const int R = block.top, C = block.left, W = block.width, N = block.option_count;
+    std::basic_string<uint8_t> blanks(static_cast<size_t>(W + 4), ' ');
+    for (int row = R + 1; row <= R + N + 4; ++row)
+        console_.write_cells(cell_of(row, C + 1), blanks.data(), W + 4, last_box_attribute_);
+}
+
+}  // namespace orviks
