@@ -1,1 +1,0 @@
-// Placeholder until the data file layer lands.
