@@ -27,6 +27,8 @@ void draw_frame(App& app);
 void show_header(App& app);
 void show_file_name(App& app);
 void show_select_prompt(App& app);
+// Blanks the work area, rows 4 to 22 from column 2 to column 79.
+void clear_work_area(App& app);
 // Weekday number 1 (Sunday) to 7 (Saturday) of a date under the year window.
 int compute_weekday(int yy, int mm, int dd);
 

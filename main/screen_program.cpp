@@ -1,0 +1,33 @@
+// The run of the full-screen program.
+#include "main/screen_program.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "main/fatal_error.h"
+#include "main/menus.h"
+#include "main/screen_operations.h"
+#include "main/title_screen.h"
+
+namespace orviks {
+
+void set_data_file_name(App& app, const std::string& name) {
+    std::memset(app.data_file_name, ' ', sizeof app.data_file_name);
+    std::memcpy(app.data_file_name, name.data(),
+                std::min(name.size(), sizeof app.data_file_name));
+}
+
+void open_data_file(App& app) {
+    const std::string name = app.data_file_path();
+    check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");
+}
+
+void run_screen_program(App& app) {
+    show_title_screen(app);
+    draw_frame(app);
+    run_main_menu(app);
+    const std::string name = app.data_file_path();
+    check_file_status(app.data_file.close(), name, "close");
+}
+
+}  // namespace orviks
