@@ -24,7 +24,9 @@ public:
     // error to a message naming the printer.
     static std::unique_ptr<Printer> open(PrinterUse use, std::string& error);
 
-    // The line's bytes, then CR LF.
+    // The line's bytes, then CR LF. The bytes are collected and sent in
+    // blocks: false means an earlier block already failed; close() tells
+    // whether everything arrived.
     bool write_line(std::string_view line);
     // One form feed.
     bool page_eject();
@@ -51,6 +53,7 @@ private:
     Printer(Kind kind, std::string name, int fd, int child_pid);
 
     bool write_bytes(std::string_view bytes);
+    bool flush_buffer();
     void note_failure(std::string message);
 
     Kind kind_;
@@ -61,6 +64,10 @@ private:
     bool failed_ = false;
     bool close_result_ = true;
     std::string failure_;
+    std::string buffer_;  // bytes not yet written, sent in blocks
 };
+
+// The line without its trailing spaces (the reports send their lines so).
+std::string_view without_trailing_spaces(std::string_view line);
 
 }  // namespace orviks
