@@ -1,6 +1,86 @@
-// The daily activity report. Not built yet: it returns at once.
+// ORVRP1, the daily activity report: corrects the report date, reads every
+// activity of the data file (opened for reading only, never created), selects
+// and sorts the entries in memory, and prints them. The whole file is read
+// before anything is printed, so a data file failure prints nothing; every
+// failure ends the call and is handed back to the caller.
+#include <memory>
+#include <string>
+
+#include "activity/data_file.h"
+#include "reports/daily_printout.h"
+#include "reports/daily_selection.h"
+#include "reports/printer.h"
 #include "reports/report_outcome.h"
+#include "reports/schedule.h"
 
 namespace orviks {
-ReportOutcome ORVRP1(char (&)[8], const char (&)[40], PrinterUse) { return {}; }
+
+namespace {
+
+std::string file_name_of(const char (&data_file_name)[40]) {
+    return std::string(without_trailing_spaces(std::string_view(data_file_name, sizeof data_file_name)));
+}
+
+ReportOutcome data_file_failure(const std::string& file_name, const std::string& operation,
+                                const FileStatus& status) {
+    ReportOutcome outcome;
+    outcome.kind = ReportOutcome::Kind::data_file_failed;
+    outcome.message = file_name + ": " + operation + " failed (status " + std::string(status.code, 2) + ")";
+    if (!status.detail.empty()) outcome.message += ": " + status.detail;
+    return outcome;
+}
+
+ReportOutcome printer_failure(std::string message) {
+    ReportOutcome outcome;
+    outcome.kind = ReportOutcome::Kind::printer_failed;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+class PrinterSink : public LineSink {
+public:
+    explicit PrinterSink(Printer& printer) : printer_(printer) {}
+    bool write_line(std::string_view line) override { return printer_.write_line(line); }
+    bool page_eject() override { return printer_.page_eject(); }
+
+private:
+    Printer& printer_;
+};
+
+}  // namespace
+
+ReportOutcome ORVRP1(char (&report_date)[8], const char (&data_file_name)[40], PrinterUse use) {
+    correct_report_date(report_date);
+    CalendarDate date;
+    if (!parse_report_date(report_date, date))
+        return printer_failure("no report printed: \"" + std::string(report_date, sizeof report_date) +
+                               "\" is not a date MM/DD/YY");
+
+    const std::string file_name = file_name_of(data_file_name);
+    DailySelection selection;
+    {
+        DataFile file;
+        FileStatus status = file.open(file_name, OpenMode::read_only);
+        if (!status.ok()) return data_file_failure(file_name, "open for reading", status);
+        DailySelector selector(date);
+        status = file.for_each_record([&selector](const ActivityRecord& record) {
+            selector.add(record);
+            return true;
+        });
+        if (status.failed()) return data_file_failure(file_name, "read", status);
+        status = file.close();
+        if (status.failed()) return data_file_failure(file_name, "close", status);
+        selection = selector.take_sorted();
+    }
+
+    std::string error;
+    std::unique_ptr<Printer> printer = Printer::open(use, error);
+    if (!printer) return printer_failure(error);
+    PrinterSink sink(*printer);
+    const bool sent = print_daily_report(selection, date, sink);
+    if (!printer->close(error)) return printer_failure(error);
+    if (!sent) return printer_failure("printer \"" + printer->name() + "\": the report could not be sent");
+    return {};
+}
+
 }  // namespace orviks

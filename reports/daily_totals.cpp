@@ -1,0 +1,61 @@
+// The totals blocks, the money amount edit and the duration phrase of the
+// daily activity report.
+#include "reports/daily_totals.h"
+
+#include <cstdio>
+
+namespace orviks {
+
+namespace {
+
+// A number in at least two positions, a leading blank in place of a zero.
+std::string two_positions(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%2llu", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+void TotalsBlock::add(const ActivityRecord& record) {
+    const int money = digit_field_value(record.money_required, sizeof record.money_required);
+    if (money != 0) {
+        money_cents += static_cast<uint64_t>(money);
+        ++money_count;
+    }
+    const int h = digit_field_value(record.time_to_complete_hours, sizeof record.time_to_complete_hours);
+    const int m = digit_field_value(record.time_to_complete_minutes, sizeof record.time_to_complete_minutes);
+    if (h != 0 || m != 0) {
+        ++time_count;
+        hours += static_cast<uint64_t>(h);
+        minutes += static_cast<uint64_t>(m);
+    }
+}
+
+std::string money_amount_text(uint64_t cents) {
+    const std::string dollars = cents >= 100 ? std::to_string(cents / 100) : "";
+    std::string text = "$";
+    for (size_t i = 0; i < dollars.size(); ++i) {
+        if (i > 0 && (dollars.size() - i) % 3 == 0) text += ',';
+        text += dollars[i];
+    }
+    const unsigned rest = static_cast<unsigned>(cents % 100);
+    text += '.';
+    text += static_cast<char>('0' + rest / 10);
+    text += static_cast<char>('0' + rest % 10);
+    return text;
+}
+
+std::string duration_phrase(uint64_t hours, uint64_t minutes) {
+    if (minutes > 60) {
+        hours += minutes / 60;
+        minutes %= 60;
+    }
+    std::string phrase;
+    if (hours != 0) phrase += two_positions(hours) + (hours == 1 ? " hour" : " hours");
+    if (hours != 0 && minutes != 0) phrase += " and ";
+    if (minutes != 0) phrase += two_positions(minutes) + " minutes";
+    return phrase;
+}
+
+}  // namespace orviks
