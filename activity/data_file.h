@@ -9,8 +9,12 @@
 // stands at, never as an open statement, so no lock is held between calls.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "activity/activity_record.h"
 
@@ -35,6 +39,10 @@ struct FileStatus {
     bool invalid_key() const { return code[0] == '2'; }
     bool failed() const { return code[0] >= '3'; }
 };
+
+// The application_id that marks an SQLite database as an ORVIKS data file
+// ("ORVK"); a file without it is refused and never written.
+inline constexpr uint32_t kDataFileApplicationId = 0x4F52564B;
 
 enum class OpenMode {
     read_write,  // created (empty) when missing
@@ -64,9 +72,25 @@ public:
     FileStatus rewrite(const ActivityRecord& record);
     FileStatus delete_record(const ActivityRecord& record);
 
+    // Every record in record_key order, read from one consistent snapshot of
+    // the file, handed to `visit` until it returns false. The position and
+    // the key of reference are left as they were.
+    FileStatus for_each_record(const std::function<bool(const ActivityRecord&)>& visit);
+    // Adds all the records in one transaction, in their order: either all
+    // are stored or none. A record_key that exists already (stored, or
+    // earlier in `records`) gives '2' with `refused_index` set to its index.
+    FileStatus write_all(const std::vector<ActivityRecord>& records, size_t& refused_index);
+    // Whether the last open created the file because it did not exist.
+    bool created_file() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Removes a data file and the companion files SQLite keeps beside it (its
+// write-ahead log, shared-memory index and journal): for a file that was
+// created for a change that was then refused.
+void remove_data_file(const std::string& file_name);
 
 }  // namespace orviks
