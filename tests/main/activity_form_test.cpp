@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BackwardCase{'D', 9, 7}, BackwardCase{'W', 9, 7}, BackwardCase{'D', 21, 20},
                       BackwardCase{'M', 21, 8}, BackwardCase{'W', 33, 15}, BackwardCase{'D', 34, 21},
                       BackwardCase{'M', 34, 21}, BackwardCase{'W', 34, 33}, BackwardCase{'D', 1, 40},
-                      BackwardCase{'M', 8, 7}, BackwardCase{'D', 16, 15}, BackwardCase{'W', 40, 39}));
+                      BackwardCase{'M', 8, 7}, BackwardCase{'D', 16, 15}, BackwardCase{'W', 40, 39}),
+    [](const auto& info) {
+        const BackwardCase& c = info.param;
+        return std::string(1, c.frequency) + "From" + std::to_string(c.from) + "To" + std::to_string(c.to);
+    });
 
 TEST_F(FormTest, ShiftTabGoesBackLikeUpArrow) {
     enter_up_to('W', 34);
@@ -494,7 +498,8 @@ TEST_P(MoneyShownTest, LeadingZerosOfTheWholePartAreBlank) {
 INSTANTIATE_TEST_SUITE_P(Amounts, MoneyShownTest,
                          ::testing::Values(MoneyShownCase{"001250", "  12.50"}, MoneyShownCase{"000005", "    .05"},
                                            MoneyShownCase{"000000", "    .00"}, MoneyShownCase{"100000", "1000.00"},
-                                           MoneyShownCase{"010000", " 100.00"}));
+                                           MoneyShownCase{"010000", " 100.00"}),
+                         [](const auto& info) { return std::string("Stored") + info.param.stored; });
 
 TEST_F(FormTest, TwoDigitFieldsShowTheLowBitsOfEachCharacter) {
     std::memcpy(app.record.priority, " 7", 2);

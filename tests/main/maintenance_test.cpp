@@ -200,7 +200,7 @@ TEST_F(RefusedWriteTest, ShowsTheWriteErrorAndEscLeavesAddMode) {
     add_activities(app);
     find_key_after_error();
     const KeyMoment& moment = at_key_after_error();
-    EXPECT_EQ(moment.text(24, 2, 40), " Write Error on disk - Press return    ");
+    EXPECT_EQ(moment.text(24, 2, 40), " Write Error on disk - Press return " + std::string(4, ' '));
     EXPECT_EQ(moment.screen.at(24, 2).attribute, kBlink);
     EXPECT_EQ(moment.screen.cursor_row(), 24);
     EXPECT_EQ(moment.screen.cursor_column(), 40);
