@@ -1,0 +1,121 @@
+// Tests of ORVRP1 over a real data file and printer: the printout of the
+// basic fixture through the printer's bytes, a second call that starts from
+// the beginning again, the correction of the report date in the caller's
+// field, and the data file and printer failures it hands back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "activity/data_file.h"
+#include "daily_report_fixture.h"
+#include "print_test_support.h"
+#include "reports/report_outcome.h"
+
+namespace orviks {
+namespace {
+
+using namespace daily_testing;
+using namespace print_testing;
+
+class Orvrp1Test : public ::testing::Test {
+protected:
+    ScopedWorkDirectory directory;
+    ScopedEnvironment prn{"PRN", std::nullopt};  // PRN.TXT in the work directory
+
+    void write_data_file(const std::string& name, const std::vector<ActivityRecord>& activities) {
+        DataFile file;
+        ASSERT_TRUE(file.open(name, OpenMode::read_write).ok());
+        for (const ActivityRecord& activity : activities) ASSERT_TRUE(file.write(activity).ok());
+        ASSERT_TRUE(file.close().ok());
+    }
+
+    // Runs the report; date is updated with the caller's field afterwards.
+    ReportOutcome run(std::string& date, const std::string& data_file, PrinterUse use = PrinterUse::batch) {
+        char report_date[8];
+        std::memcpy(report_date, date.data(), sizeof report_date);
+        char data_file_name[40];
+        std::memset(data_file_name, ' ', sizeof data_file_name);
+        std::memcpy(data_file_name, data_file.data(), data_file.size());
+        ReportOutcome outcome = ORVRP1(report_date, data_file_name, use);
+        date.assign(report_date, sizeof report_date);
+        return outcome;
+    }
+
+    std::string printed() { return read_file(directory.path() / "PRN.TXT"); }
+};
+
+TEST_F(Orvrp1Test, PrintsTheBasicFixtureAndEachCallStartsAfresh) {
+    write_data_file("ORVIKS.DAT", basic_activities());
+    std::string date = "03/14/89";
+    const ReportOutcome first = run(date, "ORVIKS.DAT");
+    ASSERT_TRUE(first.printed()) << first.message;
+    const std::string once = printed();
+    expect_golden("daily_basic.txt", once);
+
+    // The printer appends; the second printout is the same as the first.
+    ASSERT_TRUE(run(date, "ORVIKS.DAT").printed());
+    EXPECT_EQ(printed(), once + once);
+}
+
+TEST_F(Orvrp1Test, CorrectsADayPastTheMonthEndInTheCallersField) {
+    write_data_file("ORVIKS.DAT", {Activity("01000000", "KIM", "HOME", "READ").every_day().describe("A book")});
+    const struct {
+        const char* given;
+        const char* corrected;
+        const char* weekday;
+    } cases[] = {
+        {"02/29/89", "02/28/89", "Tuesday  "},  {"02/30/89", "02/28/89", "Tuesday  "},
+        {"04/31/90", "04/30/90", "Monday   "},  {"02/29/88", "02/29/88", "Monday   "},
+        {"02/29/00", "02/29/00", "Tuesday  "},  {"02/31/01", "02/28/01", "Wednesday"},
+        {"12/31/99", "12/31/99", "Friday   "},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(directory.path() / "PRN.TXT");
+        std::string date = c.given;
+        ASSERT_TRUE(run(date, "ORVIKS.DAT").printed()) << c.given;
+        EXPECT_EQ(date, c.corrected) << c.given;
+        // The heading carries the corrected date and its weekday.
+        const std::string heading = printed().substr(0, printed().find("\r\n"));
+        EXPECT_EQ(heading.substr(45, 18), std::string(c.corrected) + " " + c.weekday) << c.given;
+    }
+}
+
+TEST_F(Orvrp1Test, AMissingDataFileIsAFailureAndIsNotCreated) {
+    std::string date = "03/14/89";
+    const ReportOutcome outcome = run(date, "MISSING.DAT");
+    EXPECT_EQ(outcome.kind, ReportOutcome::Kind::data_file_failed);
+    EXPECT_NE(outcome.message.find("MISSING.DAT"), std::string::npos) << outcome.message;
+    EXPECT_FALSE(fs::exists(directory.path() / "MISSING.DAT"));
+    EXPECT_FALSE(fs::exists(directory.path() / "PRN.TXT")) << "nothing is printed";
+}
+
+TEST_F(Orvrp1Test, AFileThatIsNoDataFileIsAFailure) {
+    write_file(directory.path() / "NOTES.TXT", "These are not activities.\n");
+    std::string date = "03/14/89";
+    const ReportOutcome outcome = run(date, "NOTES.TXT");
+    EXPECT_EQ(outcome.kind, ReportOutcome::Kind::data_file_failed);
+    EXPECT_NE(outcome.message.find("NOTES.TXT"), std::string::npos) << outcome.message;
+    EXPECT_EQ(read_file(directory.path() / "NOTES.TXT"), "These are not activities.\n");
+    EXPECT_FALSE(fs::exists(directory.path() / "PRN.TXT"));
+}
+
+TEST_F(Orvrp1Test, APrinterThatCannotBeOpenedIsAFailure) {
+    write_data_file("ORVIKS.DAT", basic_activities());
+    ScopedEnvironment unwritable{"PRN", (directory.path() / "no-such-dir" / "printer").string()};
+    std::string date = "03/14/89";
+    const ReportOutcome outcome = run(date, "ORVIKS.DAT");
+    EXPECT_EQ(outcome.kind, ReportOutcome::Kind::printer_failed);
+    EXPECT_FALSE(outcome.message.empty());
+}
+
+TEST_F(Orvrp1Test, APrinterCommandThatFailsIsAFailure) {
+    write_data_file("ORVIKS.DAT", basic_activities());
+    ScopedEnvironment failing{"PRN", std::string("|cat >/dev/null; exit 3")};
+    std::string date = "03/14/89";
+    EXPECT_EQ(run(date, "ORVIKS.DAT").kind, ReportOutcome::Kind::printer_failed);
+}
+
+}  // namespace
+}  // namespace orviks
