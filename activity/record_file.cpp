@@ -311,24 +311,26 @@ TransferResult import_record_file(const std::string& record_file, const std::str
 TransferResult export_record_file(const std::string& record_file, const std::string& data_file) {
     TransferResult result;
     const bool standard_output = record_file == "-";
-    std::string target = record_file, error;
-    if (!standard_output && !follow_links(record_file, target, error)) {
-        result.message = record_file + ": " + error;
-        return result;
-    }
 
     // Where the records go: straight into standard output or into an
-    // existing file that is not regular; otherwise through a new file.
-    struct stat target_info {};
-    const bool target_exists = !standard_output && ::stat(target.c_str(), &target_info) == 0;
-    const bool straight_into = standard_output || (target_exists && !S_ISREG(target_info.st_mode));
-    if (target_exists) {
+    // existing file that is not regular (a pipe, a device, also one named
+    // through /dev or /proc); otherwise through a new file beside the file
+    // that the name, its symbolic links followed, stands for.
+    struct stat existing {};
+    const bool exists = !standard_output && ::stat(record_file.c_str(), &existing) == 0;
+    const bool straight_into = standard_output || (exists && !S_ISREG(existing.st_mode));
+    if (exists) {
         struct stat data_info;
-        if (::stat(data_file.c_str(), &data_info) == 0 && data_info.st_dev == target_info.st_dev &&
-            data_info.st_ino == target_info.st_ino) {
+        if (::stat(data_file.c_str(), &data_info) == 0 && data_info.st_dev == existing.st_dev &&
+            data_info.st_ino == existing.st_ino) {
             result.message = record_file + ": is the data file itself; nothing exported";
             return result;
         }
+    }
+    std::string target = record_file, error;
+    if (!straight_into && !follow_links(record_file, target, error)) {
+        result.message = record_file + ": " + error;
+        return result;
     }
 
     DataFile data;
@@ -344,7 +346,7 @@ TransferResult export_record_file(const std::string& record_file, const std::str
     if (straight_into) {
         FileDescriptor output(standard_output
                                   ? -1
-                                  : ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+                                  : ::open(record_file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
         const int fd = standard_output ? STDOUT_FILENO : output.get();
         if (fd < 0) {
             result.message = record_file + ": cannot be opened: " + system_error_text(errno);
@@ -375,7 +377,7 @@ TransferResult export_record_file(const std::string& record_file, const std::str
             result.message = message;
             return result;
         };
-        const mode_t mode = target_exists ? (target_info.st_mode & 07777) : new_file_mode();
+        const mode_t mode = exists ? (existing.st_mode & 07777) : new_file_mode();
         const FileStatus streamed = stream_records(data, output.get(), count, write_error);
         if (!streamed.ok()) {
             return give_up(write_error != 0

@@ -35,6 +35,8 @@ struct Script {
     std::vector<Step> steps;
 };
 
+void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
+
 const std::string kZeros(10, '\0');
 
 Step next(const std::string& read) { return {Op::next, "", kPrimaryKey, '0', read}; }
