@@ -1,0 +1,30 @@
+// The code page 437 character set as the terminal shows it: every cell byte
+// has a Unicode glyph for a UTF-8 terminal, and a narrow stand-in (a line
+// drawing character of the terminal, or plain ASCII) for one without UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace orviks {
+
+// The Unicode glyph of a cell byte. Byte 00 shows as a blank and byte FF as a
+// no-break space; bytes 01-1F and 7F show their symbols, never a control.
+char32_t cp437_glyph(uint8_t byte);
+
+// The cell byte whose glyph is the given character, for typed characters
+// beyond ASCII (a typed "é" is byte 82). None when code page 437 has no such glyph.
+std::optional<uint8_t> cp437_byte_for(char32_t glyph);
+
+// A glyph for a terminal without UTF-8: either one of the terminal's own line
+// drawing characters, named by its VT100 alternate-set letter (the index into
+// the curses ACS table: 'q' horizontal line, 'l' upper left corner, ...), or a
+// printable ASCII character that looks as close as one can.
+struct NarrowGlyph {
+    bool line_drawing = false;
+    char code = ' ';
+    bool operator==(const NarrowGlyph&) const = default;
+};
+NarrowGlyph cp437_narrow_glyph(uint8_t byte);
+
+}  // namespace orviks

@@ -1,0 +1,444 @@
+// The console on the real terminal. The cell screen is kept in memory (by
+// CellConsole) and sent to the terminal when the program waits for a key or
+// asks for it, changed cells only, so that a screen goes out in one batch.
+// Signals only set flags here; the key loop acts on them, where it is safe to
+// unwind, suspend or redraw.
+#include "terminal/terminal_console.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "terminal/cp437.h"
+#include "terminal/key_decoding.h"
+
+#undef clear  // curses macros that clash with member names of the cell screen
+#undef erase
+
+namespace orviks {
+
+namespace {
+
+constexpr int kKeyWaitMs = 100;       // a key wait wakes this often to look at the signals
+constexpr int kEscapeDelayMs = 25;    // how long an Esc waits for the rest of a sequence
+constexpr int kSequenceByteMs = 10;   // the wait for each further byte of a sequence
+constexpr int kQuickErrorsForGone = 50;
+
+volatile sig_atomic_t g_interrupt_signal = 0;
+volatile sig_atomic_t g_suspend_requested = 0;
+volatile sig_atomic_t g_resumed = 0;
+
+TerminalConsole* g_live_console = nullptr;
+SCREEN* g_screen = nullptr;
+
+// What a crash needs to give the terminal back without the curses library:
+// the modes from before start-up and the bytes that leave the full-screen mode.
+termios g_saved_modes{};
+bool g_have_saved_modes = false;
+char g_reset_bytes[256];
+size_t g_reset_length = 0;
+
+extern "C" void on_interrupt(int signal_number) {
+    if (g_interrupt_signal == 0) g_interrupt_signal = signal_number;
+}
+extern "C" void on_suspend(int) { g_suspend_requested = 1; }
+extern "C" void on_continue(int) { g_resumed = 1; }
+extern "C" void on_crash(int signal_number) {
+    if (g_reset_length > 0) {
+        ssize_t ignored = write(STDOUT_FILENO, g_reset_bytes, g_reset_length);
+        (void)ignored;
+    }
+    if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+    raise(signal_number);  // the handler was reset: delivered on return, as if never caught
+}
+
+struct HandledSignal {
+    int number;
+    void (*handler)(int);
+    unsigned flags;
+    bool keep_if_ignored;  // a signal ignored at start-up (nohup, say) stays ignored
+};
+
+constexpr HandledSignal kHandledSignals[] = {
+    {SIGINT, on_interrupt, 0, true},
+    {SIGTERM, on_interrupt, 0, true},
+    {SIGHUP, on_interrupt, 0, true},
+    {SIGQUIT, on_interrupt, 0, true},
+    {SIGTSTP, on_suspend, 0, true},
+    {SIGCONT, on_continue, SA_RESTART, false},
+    {SIGSEGV, on_crash, SA_RESETHAND, false},
+    {SIGBUS, on_crash, SA_RESETHAND, false},
+    {SIGFPE, on_crash, SA_RESETHAND, false},
+    {SIGILL, on_crash, SA_RESETHAND, false},
+    {SIGABRT, on_crash, SA_RESETHAND, false},
+};
+constexpr int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
+struct sigaction g_previous_actions[kHandledCount];
+bool g_installed[kHandledCount] = {};
+
+void install_signal_handlers() {
+    g_interrupt_signal = 0;
+    g_suspend_requested = 0;
+    g_resumed = 0;
+    for (int i = 0; i < kHandledCount; ++i) {
+        const HandledSignal& handled = kHandledSignals[i];
+        struct sigaction previous {};
+        sigaction(handled.number, nullptr, &previous);
+        if (handled.keep_if_ignored && previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = handled.handler;
+        action.sa_flags = static_cast<int>(handled.flags);
+        sigemptyset(&action.sa_mask);
+        sigaction(handled.number, &action, &g_previous_actions[i]);
+        g_installed[i] = true;
+    }
+}
+
+void remove_signal_handlers() {
+    for (int i = 0; i < kHandledCount; ++i) {
+        if (!g_installed[i]) continue;
+        sigaction(kHandledSignals[i].number, &g_previous_actions[i], nullptr);
+        g_installed[i] = false;
+    }
+}
+
+void append_reset_capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+    const size_t length = std::strlen(value);
+    if (g_reset_length + length > sizeof g_reset_bytes) return;
+    std::memcpy(g_reset_bytes + g_reset_length, value, length);
+    g_reset_length += length;
+}
+
+void restore_live_console() {
+    if (g_live_console != nullptr) g_live_console->restore();
+}
+
+std::terminate_handler g_previous_terminate = nullptr;
+void terminate_restoring() {
+    restore_live_console();
+    if (g_previous_terminate != nullptr) g_previous_terminate();
+    std::abort();
+}
+
+void register_last_resorts() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit(restore_live_console);
+    g_previous_terminate = std::set_terminate(terminate_restoring);
+}
+
+// Glyphs of the 256 cell bytes for a UTF-8 terminal; a glyph the locale does
+// not show one column wide falls back to its ASCII look-alike.
+wchar_t g_wide_glyphs[256];
+void build_wide_glyphs() {
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<uint8_t>(byte);
+        wchar_t glyph = static_cast<wchar_t>(cp437_glyph(b));
+        if (wcwidth(glyph) != 1) {
+            const NarrowGlyph narrow = cp437_narrow_glyph(b);
+            glyph = narrow.line_drawing ? L'+' : static_cast<wchar_t>(narrow.code);
+        }
+        g_wide_glyphs[byte] = glyph;
+    }
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole() {
+    if (g_live_console != nullptr)
+        throw std::logic_error("the terminal is already in use by another console");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        throw std::runtime_error("the full-screen program needs a terminal on standard input "
+                                 "and standard output");
+
+    // The character set of the user's locale decides between the Unicode
+    // glyphs and the narrow stand-ins; nothing else of the locale is taken.
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    build_wide_glyphs();
+
+    g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
+    install_signal_handlers();
+
+    g_screen = newterm(nullptr, stdout, stdin);
+    if (g_screen == nullptr) {
+        remove_signal_handlers();
+        throw std::runtime_error("the terminal type is unknown or unusable (TERM=" +
+                                 std::string(std::getenv("TERM") ? std::getenv("TERM") : "") +
+                                 ")");
+    }
+    set_term(g_screen);
+    cbreak();  // Ctrl+C, Ctrl+Z and Ctrl+\ stay signals
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    set_escdelay(kEscapeDelayMs);
+    wtimeout(stdscr, kKeyWaitMs);
+    // Ctrl+S and Ctrl+Q would stop and start the output; as keys they do nothing.
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        def_prog_mode();
+    }
+    // The keypad Enter of terminals whose description lacks it.
+    define_key("\033OM", KEY_ENTER);
+
+    if (has_colors() && start_color() == OK) {
+        depth_ = COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+        // Pair 0 is light grey on black, the normal attribute, where the
+        // library allows; blank space beyond the 80 x 25 screen shows the same.
+        pair_zero_is_normal_ = assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
+    }
+
+    g_reset_length = 0;
+    append_reset_capability("sgr0");
+    append_reset_capability("cnorm");
+    append_reset_capability("rmkx");
+    append_reset_capability("rmcup");
+
+    g_live_console = this;
+    active_ = true;
+    register_last_resorts();
+    werase(stdscr);
+}
+
+TerminalConsole::~TerminalConsole() { restore(); }
+
+void TerminalConsole::restore() {
+    if (!active_) return;
+    active_ = false;
+    endwin();
+    std::fflush(stdout);
+    delscreen(g_screen);
+    g_screen = nullptr;
+    remove_signal_handlers();
+    g_reset_length = 0;
+    g_live_console = nullptr;
+}
+
+void TerminalConsole::bell() {
+    if (active_) beep();
+}
+
+bool TerminalConsole::large_enough() const {
+    return getmaxy(stdscr) >= kScreenRows && getmaxx(stdscr) >= kScreenColumns;
+}
+
+short TerminalConsole::colour_pair(int foreground, int background) {
+    if (depth_ == ColourDepth::none) return 0;
+    if (pair_zero_is_normal_ && foreground == COLOR_WHITE && background == COLOR_BLACK) return 0;
+    short& pair = pairs_[foreground][background];
+    if (pair != 0) return pair;
+    if (next_pair_ >= COLOR_PAIRS || init_pair(next_pair_, static_cast<short>(foreground),
+                                               static_cast<short>(background)) != OK)
+        return 0;  // out of pairs: the normal colours rather than none at all
+    pair = next_pair_++;
+    return pair;
+}
+
+void TerminalConsole::draw_cell(int row, int column, const Cell& cell) {
+    const CursesLook look = curses_look(cell.attribute, depth_);
+    attr_t attributes = A_NORMAL;
+    if (look.bold) attributes |= A_BOLD;
+    if (look.blink) attributes |= A_BLINK;
+    if (look.reverse) attributes |= A_REVERSE;
+    const short pair = colour_pair(look.foreground, look.background);
+    if (utf8_) {
+        const wchar_t text[2] = {g_wide_glyphs[cell.character], L'\0'};
+        cchar_t wide{};
+        setcchar(&wide, text, attributes, pair, nullptr);
+        mvwadd_wch(stdscr, row - 1, column - 1, &wide);
+    } else {
+        const NarrowGlyph glyph = cp437_narrow_glyph(cell.character);
+        const chtype character = glyph.line_drawing
+                                     ? NCURSES_ACS(glyph.code)
+                                     : static_cast<chtype>(static_cast<unsigned char>(glyph.code));
+        mvwaddch(stdscr, row - 1, column - 1, character | attributes | COLOR_PAIR(pair));
+    }
+}
+
+void TerminalConsole::show_too_small_notice() {
+    if (!too_small_shown_) {
+        werase(stdscr);
+        wattrset(stdscr, A_NORMAL);
+        mvwaddnstr(stdscr, 0, 0, kTerminalTooSmallNotice, getmaxx(stdscr));
+        too_small_shown_ = true;
+        drawn_valid_ = false;
+    }
+    wmove(stdscr, 0, 0);
+    wrefresh(stdscr);
+}
+
+void TerminalConsole::present() {
+    if (!active_) return;
+    if (!large_enough()) {
+        show_too_small_notice();
+        return;
+    }
+    if (too_small_shown_) {
+        too_small_shown_ = false;
+        werase(stdscr);
+        drawn_valid_ = false;
+    }
+    for (int row = 1; row <= kScreenRows; ++row)
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = cells_.at(row, column);
+            if (drawn_valid_ && drawn_.at(row, column) == cell) continue;
+            draw_cell(row, column, cell);
+        }
+    drawn_ = cells_;
+    drawn_valid_ = true;
+    wmove(stdscr, cells_.cursor_row() - 1, cells_.cursor_column() - 1);
+    wrefresh(stdscr);
+}
+
+void TerminalConsole::redraw_all() {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    drawn_valid_ = false;
+    too_small_shown_ = false;
+    present();
+}
+
+void TerminalConsole::suspend() {
+    endwin();  // the terminal as the shell wants it while stopped
+    struct sigaction ours {};
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGTSTP, &default_action, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);  // stopped here until continued
+    sigaction(SIGTSTP, &ours, nullptr);
+    g_resumed = 0;
+    redraw_all();  // the refresh takes the terminal back
+}
+
+void TerminalConsole::handle_signals() {
+    if (g_interrupt_signal != 0) throw ConsoleInterrupted{g_interrupt_signal};
+    if (g_suspend_requested != 0) {
+        g_suspend_requested = 0;
+        suspend();
+    }
+    if (g_resumed != 0) {
+        g_resumed = 0;
+        redraw_all();
+    }
+}
+
+// The terminal is gone when its input hangs up, or when a wait for a key
+// keeps failing at once instead of after the wait (input at its end).
+bool TerminalConsole::input_gone() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return true;
+    return quick_errors_ >= kQuickErrorsForGone;
+}
+
+void TerminalConsole::queue(const std::vector<int>& codes) {
+    pending_.insert(pending_.end(), codes.begin(), codes.end());
+}
+
+// A function key code; one the library made up for a key of the terminal
+// description's own (its extended capabilities) is known by its sequence.
+PcCodes TerminalConsole::decode_key_code(int key) {
+    PcCodes codes = decode_function_key(key);
+    if (!codes.empty()) return codes;
+    char* sequence = keybound(key, 0);
+    if (sequence == nullptr) return codes;
+    if (sequence[0] == '\033') codes = decode_escape_sequence(sequence + 1);
+    std::free(sequence);
+    return codes;
+}
+
+// An Esc that the library handed over by itself: Esc alone, or the start of a
+// sequence it did not know ("[" or "O" and the rest). Any other key that
+// follows at once is a key of its own, after the Esc.
+void TerminalConsole::read_escape() {
+    std::string sequence;
+    wtimeout(stdscr, kSequenceByteMs);
+    for (;;) {
+        wint_t next = 0;
+        const int kind = wget_wch(stdscr, &next);
+        if (kind == ERR) break;
+        if (kind == KEY_CODE_YES) {
+            ungetch(static_cast<int>(next));
+            break;
+        }
+        const bool sequence_byte =
+            sequence.empty() ? (next == '[' || next == 'O') : (next >= 0x20 && next < 0x7F);
+        if (!sequence_byte) {
+            unget_wch(static_cast<wchar_t>(next));
+            break;
+        }
+        sequence += static_cast<char>(next);
+        if (escape_sequence_complete(sequence) || sequence.size() >= 16) break;
+    }
+    wtimeout(stdscr, kKeyWaitMs);
+    if (sequence.empty())
+        queue({27});
+    else
+        queue(decode_escape_sequence(sequence));
+}
+
+int TerminalConsole::read_key() {
+    if (!active_) throw std::logic_error("a key was asked for after the terminal was restored");
+    if (pending_.empty()) {
+        present();
+        while (pending_.empty()) {
+            handle_signals();
+            wint_t key = 0;
+            const auto started = std::chrono::steady_clock::now();
+            const int kind = wget_wch(stdscr, &key);
+            if (kind == ERR) {
+                const auto waited = std::chrono::steady_clock::now() - started;
+                if (waited < std::chrono::milliseconds(kKeyWaitMs / 4))
+                    ++quick_errors_;
+                else
+                    quick_errors_ = 0;
+                if (g_interrupt_signal == 0 && input_gone()) throw ConsoleInterrupted{SIGHUP};
+                continue;
+            }
+            quick_errors_ = 0;
+            if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+                too_small_shown_ = false;
+                redraw_all();  // or the notice, while the terminal is too small
+                continue;
+            }
+            if (!large_enough()) continue;  // no key acts while the screen cannot be shown
+            if (kind == KEY_CODE_YES)
+                queue(decode_key_code(static_cast<int>(key)));
+            else if (key == 27)
+                read_escape();
+            else
+                queue(decode_character(static_cast<char32_t>(key)));
+        }
+    }
+    const int code = pending_.front();
+    pending_.pop_front();
+    return code;
+}
+
+}  // namespace orviks

@@ -1,0 +1,73 @@
+// The console on the real terminal, over the curses library: it draws the
+// 25 x 80 cell screen at the top left, reads keys as PC key codes, rings the
+// bell, copes with a resize, and hands the terminal back as it found it on
+// every way out.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "screen/clock.h"
+#include "screen/console.h"
+#include "terminal/attribute_look.h"
+#include "terminal/key_decoding.h"
+
+namespace orviks {
+
+// The one line shown instead of the screen while the terminal is too small.
+inline constexpr const char* kTerminalTooSmallNotice =
+    "ORVIKS needs a terminal of at least 80 columns and 25 rows";
+
+class TerminalConsole : public CellConsole {
+public:
+    // Takes the terminal (standard input and output), or throws
+    // std::runtime_error when there is none. Only one may exist at a time.
+    TerminalConsole();
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    // Hands the terminal back: normal modes, the normal screen, the cursor.
+    // Safe to call more than once; after it the console draws and reads nothing.
+    void restore();
+
+    void bell() override;
+    void present() override;
+    // Sends the screen, then waits for a key. Throws ConsoleInterrupted when
+    // Ctrl+C, SIGTERM, SIGHUP or SIGQUIT arrived, or the terminal went away.
+    int read_key() override;
+
+    std::string today_yymmdd() const override { return clock_.today_yymmdd(); }
+    std::string time_of_day_hhmmsshh() const override { return clock_.time_of_day_hhmmsshh(); }
+
+private:
+    bool large_enough() const;
+    void draw_cell(int row, int column, const Cell& cell);
+    short colour_pair(int foreground, int background);
+    void show_too_small_notice();
+    void redraw_all();
+    void handle_signals();
+    void suspend();
+    // Reads what follows an Esc and turns it into PC codes, queueing them.
+    void read_escape();
+    PcCodes decode_key_code(int key);
+    void queue(const std::vector<int>& codes);
+    bool input_gone();
+
+    SystemClock clock_;
+    bool active_ = false;
+    bool utf8_ = false;
+    ColourDepth depth_ = ColourDepth::none;
+    bool pair_zero_is_normal_ = false;
+    short pairs_[16][8] = {};
+    short next_pair_ = 1;
+
+    CellScreen drawn_;        // what the terminal shows now
+    bool drawn_valid_ = false;
+    bool too_small_shown_ = false;
+    std::deque<int> pending_;  // codes still to hand out (the scan code of an extended key)
+    int quick_errors_ = 0;
+};
+
+}  // namespace orviks
