@@ -130,7 +130,7 @@ TEST_F(SpineTest, MainMenuStartsOnInquiriesIgnoresEscAndQuits) {
     console.on_key_read = [&](int) {
         if (checked_first_draw) return;
         checked_first_draw = true;
-        EXPECT_EQ(text(7, 24, 10), "Main Menu ");
+        EXPECT_EQ(text(7, 24, 10), " Main Menu");
         EXPECT_TRUE(row_has_attribute(11, 24, 55, 0x78));  // " Inquiries"
         EXPECT_EQ(text(24, 2, 48), " Select item using up/down arrow keys then Enter");
         EXPECT_EQ(text(22, 3, 20), "File Name:ORVIKS.DAT");
@@ -162,7 +162,8 @@ TEST_F(SpineTest, MenusRememberTheLastChoice) {
 
 TEST_F(SpineTest, InquiryMenuReturnsOnEscAndRemembersItsChoice) {
     open_data_file(app);
-    console.key(keys::kTab).key(keys::kEnter);  // " Assignments": the inquiry returns at once
+    console.key(keys::kTab).key(keys::kEnter);  // " Assignments"
+    console.key(keys::kEsc);                    // leaves the (empty) value box
     console.key(keys::kEsc);                    // Esc is " Main Menu"
     run_inquiry_menu(app);
     EXPECT_EQ(app.inquiry_menu_start, 2);
