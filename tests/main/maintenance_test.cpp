@@ -85,7 +85,7 @@ TEST_F(MaintenanceTest, AddWithF10StoresTheActivityAndStartsAgainFromTheInitialV
     ActivityRecord expected = typed_activity("12000000");
     EXPECT_EQ(std::memcmp(stored[0].bytes(), expected.bytes(), ActivityRecord::kSize), 0);
 
-    const KeyMoment& at_esc = key_moments().back();
+    const KeyMoment at_esc = key_moments().back();
     EXPECT_EQ(at_esc.text(5, 15, 10), std::string(10, ' '));
     EXPECT_EQ(at_esc.text(10, 16, 1), "D");
     EXPECT_EQ(at_esc.text(24, 2, 78), row24_of(" Add Mode ", kAddHelp));
@@ -222,7 +222,7 @@ TEST_F(RefusedWriteTest, F10ClearsTheFormAndAnotherKeyKeepsIt) {
         console.key(keys::kEsc);
         add_activities(app);
         find_key_after_error();
-        const KeyMoment& next_form = key_moments().at(key_after_error_index + 1);
+        const KeyMoment next_form = key_moments().at(key_after_error_index + 1);
         EXPECT_EQ(next_form.text(5, 15, 10), c.name_shown_next);
         EXPECT_EQ(next_form.text(24, 2, 78), row24_of(" Add Mode ", kAddHelp));
         // Prepare the next round.

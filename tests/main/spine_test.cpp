@@ -221,6 +221,7 @@ TEST_F(SpineTest, ReportMonthEntry) {
 
 TEST_F(SpineTest, DailyReportShowsThePrintingMessageBeforeItRunsAndReopensTheFile) {
     open_data_file(app);
+    show_header(app);
     // Report menu: Enter on " Daily Activity Report", Enter through the date,
     // then Esc on the report menu.
     console.key(13).key(13).key(13).key(13).key(27);
@@ -233,6 +234,7 @@ TEST_F(SpineTest, DailyReportShowsThePrintingMessageBeforeItRunsAndReopensTheFil
 
 TEST_F(SpineTest, EscInTheReportDateDoesNotPrint) {
     open_data_file(app);
+    show_header(app);
     console.key(13).key(27).key(27);
     run_report_menu(app);
     EXPECT_FALSE(was_presented(24, 40, " Printing report"));
