@@ -4,6 +4,7 @@
 // and the highlight bar of option k covers columns C+3 to C+W+2.
 #include "screen/menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "screen/keys.h"
@@ -17,6 +18,18 @@ constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTeeLeft = 0xC3, kTeeRig
 
 int cell_of(int row, int column) { return (row - 1) * kScreenColumns + column; }
 
+// Character i (from 0) of a title or option text; past its 76 characters (the
+// widest bar, 76, shows 77 of them) a blank.
+uint8_t text_character(std::string_view text, int i) {
+    return i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
+}
+
+// The number of options shown: the block holds 18 at most, and a larger count
+// must not reach past it.
+int shown_options(const MenuBlock& block) {
+    return std::min<int>(block.option_count, MenuBlock::kMaxOptions);
+}
+
 }  // namespace
 
 void MenuSelector::MENU(MenuBlock& block) {
@@ -29,7 +42,7 @@ void MenuSelector::MENU(MenuBlock& block) {
 }
 
 void MenuSelector::draw_box(const MenuBlock& block) {
-    const int R = block.top, C = block.left, W = block.width, N = block.option_count;
+    const int R = block.top, C = block.left, W = block.width, N = shown_options(block);
     const uint8_t attribute = block.attribute;
     last_box_attribute_ = attribute;
 
@@ -43,7 +56,7 @@ void MenuSelector::draw_box(const MenuBlock& block) {
         std::basic_string<uint8_t> line;
         line.push_back(kVertical);
         line.push_back(' ');
-        for (int i = 0; i < W + 1; ++i) line.push_back(static_cast<uint8_t>(text[i]));
+        for (int i = 0; i < W + 1; ++i) line.push_back(text_character(text, i));
         line.push_back(kVertical);
         console_.write_cells(cell_of(row, C + 1), line.data(), W + 4, attribute);
     };
@@ -61,7 +74,7 @@ void MenuSelector::draw_bar(const MenuBlock& block, int option, uint8_t attribut
     console_.set_cursor(block.top + 3 + option, block.left + 3);
     std::string_view text = block.option(option);
     for (int i = 0; i < block.width; ++i)
-        console_.put_at_cursor(static_cast<uint8_t>(text[i]), attribute);
+        console_.put_at_cursor(text_character(text, i), attribute);
 }
 
 int MenuSelector::read_scan_or_code(bool& extended) {
@@ -71,7 +84,7 @@ int MenuSelector::read_scan_or_code(bool& extended) {
 }
 
 void MenuSelector::choose(MenuBlock& block) {
-    const int N = block.option_count;
+    const int N = shown_options(block);
     if (block.start_option == 0 || block.start_option > N) block.start_option = 1;
     int current = block.start_option;
     const uint8_t bar = swap_colours(block.attribute);
@@ -104,7 +117,7 @@ void MenuSelector::choose(MenuBlock& block) {
 }
 
 void MenuSelector::erase_box(const MenuBlock& block) {
-    const int R = block.top, C = block.left, W = block.width, N = block.option_count;
+    const int R = block.top, C = block.left, W = block.width, N = shown_options(block);
     std::basic_string<uint8_t> blanks(static_cast<size_t>(W + 4), ' ');
     for (int row = R + 1; row <= R + N + 4; ++row)
         console_.write_cells(cell_of(row, C + 1), blanks.data(), W + 4, last_box_attribute_);
