@@ -20,17 +20,26 @@ namespace {
 
 constexpr int kLineWidth = 80;
 constexpr int kLinesPerPage = 55;
+// Room for a heading with a page number of any size; every other line stops
+// at column 80.
+constexpr int kLineCapacity = 128;
 // Where the description, its second half and the money line start.
 constexpr int kDescriptionColumn = 40;
-constexpr int kDescriptionHalf = 40;
+constexpr size_t kDescriptionHalf = 40;
 
 // By weekday number 1-7, each 9 characters.
-constexpr const char* kDayNames[8] = {"",          "Sunday   ", "Monday   ", "Tuesday  ",
-                                      "Wednesday", "Thursday ", "Friday   ", "Saturday "};
-constexpr const char* kMonthAbbreviations[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr const char* kDayNames[8] = {"         ", "Sunday   ", "Monday   ", "Tuesday  ", "Wednesday",
+                                      "Thursday ", "Friday   ", "Saturday "};
+constexpr const char* kMonthAbbreviations[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+constexpr char kBlanks[] = "                                        ";  // 40
+static_assert(sizeof kBlanks - 1 == kDescriptionHalf);
+
 constexpr std::string_view kHeadingLead = "   Activities for ";
+constexpr std::string_view kColumnHeadings = "Date/Time  Location   Activity   Time  Description";
+constexpr std::string_view kRuleLine =
+    "--------- ---------- ---------- ------ ----------------------------------------";
 constexpr std::string_view kReminderBanner =
     "- - - - - - - - - - - - - - - - R e m i n d e r s - - - - - - - - - - - - - - - ";
 static_assert(kReminderBanner.size() == kLineWidth);
@@ -47,74 +56,56 @@ std::string name_in_total(std::string_view name) {
     return text.empty() ? " " : text;
 }
 
-std::string two_digit_text(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
+// Two digits of value (0-99) at to, a leading zero kept or, with
+// blank_zero, shown as a blank.
+void put_two_digits(char* to, int value, bool blank_zero) {
+    to[0] = (blank_zero && value < 10) ? ' ' : static_cast<char>('0' + value / 10);
+    to[1] = static_cast<char>('0' + value % 10);
 }
 
 // Columns 33-38: " 1h30m", "   45m", " 2h   ", or "......" for no time.
-std::string time_to_complete_text(const ActivityRecord& record) {
+void put_time_to_complete(char* to, const ActivityRecord& record) {
     const int hours = digit_field_value(record.time_to_complete_hours, 2);
     const int minutes = digit_field_value(record.time_to_complete_minutes, 2);
-    if (hours == 0 && minutes == 0) return "......";
-    char text[16];
-    std::string out;
-    if (hours == 0) {
-        out = "   ";
-    } else {
-        std::snprintf(text, sizeof text, "%2dh", hours);
-        out = text;
+    if (hours == 0 && minutes == 0) {
+        std::memcpy(to, "......", 6);
+        return;
     }
-    if (minutes == 0) {
-        out += "   ";
-    } else {
-        std::snprintf(text, sizeof text, "%2dm", minutes);
-        out += text;
+    if (hours != 0) {
+        put_two_digits(to, hours, true);
+        to[2] = 'h';
     }
-    return out;
+    if (minutes != 0) {
+        put_two_digits(to + 3, minutes, true);
+        to[5] = 'm';
+    }
 }
 
-// Columns 1-9, by the entry's kind.
-std::string date_time_text(const SortEntry& entry, const ActivityRecord& record) {
-    const std::string_view hours = text_of(record.appointment_hours);
-    const std::string_view minutes = text_of(record.appointment_minutes);
-    const std::string_view half = text_of(record.appointment_half);
-    const char* day_name = kDayNames[std::clamp(entry.reminder_weekday - '0', 0, 7)];
-    std::string text;
-    switch (entry.entry_kind) {
-    case kTodayTimed:
-        text.append(hours).append(":").append(minutes).append(half);
-        break;
-    case kReminderTimed:
-        text.append(hours).append(":").append(minutes).append(half.substr(0, 1)).append(" ");
-        text.append(day_name, 2);
-        break;
-    case kReminderUntimed:
-        text = day_name;
-        break;
-    case kReminderFarAhead:
-        text = kMonthAbbreviations[entry.reminder_month()];
-        text += two_digit_text(entry.reminder_day()) + " ";
-        text.append(day_name, 3);
-        break;
-    default:  // kTodayUntimed: blank
-        break;
-    }
-    return text;
+// The sorted entries visit the records out of their stored order: the
+// printing asks for the record of the entry this many places ahead, so that
+// it is in the cache when its turn comes.
+constexpr size_t kPrefetchDistance = 8;
+
+// Every cache line of a record.
+void prefetch(const ActivityRecord& record) {
+    const char* bytes = record.bytes();
+    for (size_t offset = 0; offset < ActivityRecord::kSize; offset += 64) __builtin_prefetch(bytes + offset);
 }
 
 class DailyPrintout {
 public:
     DailyPrintout(CalendarDate report_date, LineSink& sink) : report_date_(report_date), sink_(sink) {
-        clear_line();
+        std::memset(line_, ' ', sizeof line_);
     }
 
     bool print(const DailySelection& selection);
 
 private:
-    void clear_line() { line_.assign(kLineWidth, ' '); }
-    // Puts text into the print line from a 1-based column.
+    // Where to write into the print line at a 1-based column, up to column 80.
+    char* at(int column) {
+        used_ = std::max(used_, kLineWidth);
+        return line_ + column - 1;
+    }
     void put(int column, std::string_view text);
     // Sends the line without touching the line counter, then clears it.
     void write_line();
@@ -126,7 +117,8 @@ private:
 
     void print_page_heading(std::string_view person);
     void print_reminder_banner();
-    void print_detail_lines(const SortEntry& entry, const ActivityRecord& record);
+    void put_date_time(const SortEntry& entry, const ActivityRecord& record, const ReminderWindow& window);
+    void print_detail_lines(const SortEntry& entry, const ActivityRecord& record, const ReminderWindow& window);
 
     // The breaks; next is the activity that starts the new group, or nullptr
     // after the last entry.
@@ -138,7 +130,8 @@ private:
     LineSink& sink_;
     bool sink_failed_ = false;
 
-    std::string line_;
+    char line_[kLineCapacity];
+    int used_ = 0;  // columns that may hold something other than blanks
     unsigned long long page_number_ = 0;
     int line_counter_ = 0;
 
@@ -157,14 +150,20 @@ private:
 };
 
 void DailyPrintout::put(int column, std::string_view text) {
-    const size_t from = static_cast<size_t>(column - 1);
-    if (line_.size() < from + text.size()) line_.resize(from + text.size(), ' ');
-    line_.replace(from, text.size(), text);
+    const size_t length = std::min(text.size(), static_cast<size_t>(kLineCapacity - column + 1));
+    std::memcpy(line_ + column - 1, text.data(), length);
+    used_ = std::max(used_, column - 1 + static_cast<int>(length));
 }
 
 void DailyPrintout::write_line() {
-    if (!sink_failed_ && !sink_.write_line(without_trailing_spaces(line_))) sink_failed_ = true;
-    clear_line();
+    // Without the trailing blanks, eight at a time where it can.
+    int length = used_;
+    while (length >= 8 && std::memcmp(line_ + length - 8, kBlanks, 8) == 0) length -= 8;
+    while (length > 0 && line_[length - 1] == ' ') --length;
+    if (!sink_failed_ && !sink_.write_line(std::string_view(line_, static_cast<size_t>(length))))
+        sink_failed_ = true;
+    std::memset(line_, ' ', static_cast<size_t>(used_));
+    used_ = 0;
 }
 
 void DailyPrintout::write_line_after_page_eject() {
@@ -184,15 +183,20 @@ void DailyPrintout::print_total_line(int column, const std::string& text) {
 
 void DailyPrintout::print_page_heading(std::string_view person) {
     line_counter_ = 0;
-    clear_line();
+    std::memset(line_, ' ', static_cast<size_t>(used_));
+    used_ = 0;
     ++page_number_;
 
+    const int mm = report_date_.mm, dd = report_date_.dd, yy = report_date_.yy;
+    char date[8] = {'0', '0', '/', '0', '0', '/', '0', '0'};
+    put_two_digits(date, mm, false);
+    put_two_digits(date + 3, dd, false);
+    put_two_digits(date + 6, yy, false);
     char page[24];
     std::snprintf(page, sizeof page, "%3llu", page_number_);
-    const int mm = report_date_.mm, dd = report_date_.dd, yy = report_date_.yy;
     put(1, kHeadingLead);
     put(19, person);
-    put(46, two_digit_text(mm) + "/" + two_digit_text(dd) + "/" + two_digit_text(yy));
+    put(46, std::string_view(date, sizeof date));
     put(55, kDayNames[day_of_week(mm, dd, yy)]);
     put(70, "Page-");
     put(75, page);
@@ -200,17 +204,9 @@ void DailyPrintout::print_page_heading(std::string_view person) {
     else write_line_after_page_eject();
 
     print_line();
-    put(1, "Date/Time");
-    put(11, " Location ");
-    put(22, " Activity ");
-    put(33, " Time ");
-    put(40, "Description");
+    put(1, kColumnHeadings);
     print_line();
-    put(1, std::string(9, '-'));
-    put(11, std::string(10, '-'));
-    put(22, std::string(10, '-'));
-    put(33, std::string(6, '-'));
-    put(40, std::string(40, '-'));
+    put(1, kRuleLine);
     print_line();
 
     line_counter_ = 1;
@@ -225,25 +221,61 @@ void DailyPrintout::print_reminder_banner() {
     banner_printed_ = true;
 }
 
-void DailyPrintout::print_detail_lines(const SortEntry& entry, const ActivityRecord& record) {
-    put(1, date_time_text(entry, record));
+// Columns 1-9, by the entry's kind: "09:30AM", blank, "09:30A Mo",
+// "Wednesday", "Jan05 Thu".
+void DailyPrintout::put_date_time(const SortEntry& entry, const ActivityRecord& record,
+                                  const ReminderWindow& window) {
+    char* to = at(1);
+    const auto put_time = [&](size_t half_length) {
+        std::memcpy(to, record.appointment_hours, 2);
+        to[2] = ':';
+        std::memcpy(to + 3, record.appointment_minutes, 2);
+        std::memcpy(to + 5, record.appointment_half, half_length);
+    };
+    const char* day_name = entry.is_reminder() ? kDayNames[window.weekday(entry.reminder_offset)] : "";
+    switch (entry.entry_kind) {
+    case kTodayTimed:
+        put_time(2);
+        break;
+    case kReminderTimed:
+        put_time(1);
+        std::memcpy(to + 7, day_name, 2);
+        break;
+    case kReminderUntimed:
+        std::memcpy(to, day_name, 9);
+        break;
+    case kReminderFarAhead: {
+        const CalendarDate& date = window.date(entry.reminder_offset);
+        std::memcpy(to, kMonthAbbreviations[date.mm], 3);
+        put_two_digits(to + 3, date.dd, false);
+        std::memcpy(to + 6, day_name, 3);
+        break;
+    }
+    default:  // kTodayUntimed: blank
+        break;
+    }
+}
+
+void DailyPrintout::print_detail_lines(const SortEntry& entry, const ActivityRecord& record,
+                                       const ReminderWindow& window) {
+    put_date_time(entry, record, window);
     const bool show_location = show_location_and_activity_ || show_both_after_heading_;
-    if (show_location) put(11, text_of(record.location));
-    if (show_location || show_activity_) put(22, text_of(record.activity_name));
+    if (show_location) std::memcpy(at(11), record.location, sizeof record.location);
+    if (show_location || show_activity_) std::memcpy(at(22), record.activity_name, sizeof record.activity_name);
     show_activity_ = show_location_and_activity_ = show_both_after_heading_ = false;
-    put(33, time_to_complete_text(record));
-    const std::string_view description = text_of(record.description);
-    put(kDescriptionColumn, description.substr(0, kDescriptionHalf));
+    put_time_to_complete(at(33), record);
+    std::memcpy(at(kDescriptionColumn), record.description, kDescriptionHalf);
     print_line();
 
-    const std::string_view second_half = description.substr(kDescriptionHalf);
-    if (!without_trailing_spaces(second_half).empty()) {
-        put(kDescriptionColumn, second_half);
+    const char* second_half = record.description + kDescriptionHalf;
+    if (std::memcmp(second_half, kBlanks, kDescriptionHalf) != 0) {
+        std::memcpy(at(kDescriptionColumn), second_half, kDescriptionHalf);
         print_line();
     }
 
+    if (entry.is_reminder()) return;
     const int money = digit_field_value(record.money_required, sizeof record.money_required);
-    if (!entry.is_reminder() && money != 0) {
+    if (money != 0) {
         put(kDescriptionColumn, "Requires ");
         put(kDescriptionColumn + 9, money_amount_text(static_cast<uint64_t>(money)));
         print_line();
@@ -255,7 +287,8 @@ void DailyPrintout::activity_break(const ActivityRecord* next) {
         const std::string text = name_in_total(saved_activity_) + " requires a total of " +
                                  money_amount_text(activity_totals_.money_cents);
         // Far enough left for a long amount to end at column 80.
-        const int column = std::max(1, std::min(kDescriptionColumn, kLineWidth + 1 - static_cast<int>(text.size())));
+        const int column =
+            std::max(1, std::min(kDescriptionColumn, kLineWidth + 1 - static_cast<int>(text.size())));
         print_total_line(column, text);
     }
     activity_totals_ = {};
@@ -265,15 +298,14 @@ void DailyPrintout::activity_break(const ActivityRecord* next) {
 
 void DailyPrintout::location_break(const ActivityRecord* next) {
     activity_break(next);
-    const std::string name = std::string(10, ' ') + name_in_total(saved_location_);
     if (location_totals_.money_cents != 0)
-        print_total_line(1, name + " activities require a total of " +
-                                money_amount_text(location_totals_.money_cents));
+        print_total_line(11, name_in_total(saved_location_) + " activities require a total of " +
+                                 money_amount_text(location_totals_.money_cents));
     if (location_totals_.time_count > 1)
-        print_total_line(1, name + " activities will take " +
-                                duration_phrase(location_totals_.hours, location_totals_.minutes));
+        print_total_line(11, name_in_total(saved_location_) + " activities will take " +
+                                 duration_phrase(location_totals_.hours, location_totals_.minutes));
     if (line_counter_ != 1) {
-        put(1, std::string(kLineWidth, '-'));
+        std::memset(at(1), '-', kLineWidth);
         print_line();
     }
     show_location_and_activity_ = true;
@@ -283,14 +315,13 @@ void DailyPrintout::location_break(const ActivityRecord* next) {
 
 void DailyPrintout::person_break(const ActivityRecord* next) {
     location_break(next);
-    const std::string name = name_in_total(saved_person_);
     if (person_totals_.money_cents != 0) {
         print_line();
-        print_total_line(1, name + "'s activities require a total of " +
+        print_total_line(1, name_in_total(saved_person_) + "'s activities require a total of " +
                                 money_amount_text(person_totals_.money_cents));
     }
     if (person_totals_.time_count > 1)
-        print_total_line(1, name + "'s activities will take " +
+        print_total_line(1, name_in_total(saved_person_) + "'s activities will take " +
                                 duration_phrase(person_totals_.hours, person_totals_.minutes));
     banner_printed_ = false;
     if (next) print_page_heading(text_of(next->assigned_to));
@@ -300,7 +331,11 @@ void DailyPrintout::person_break(const ActivityRecord* next) {
 
 bool DailyPrintout::print(const DailySelection& selection) {
     bool first = true;
-    for (const SortEntry& entry : selection.entries) {
+    const std::vector<SortEntry>& entries = selection.entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SortEntry& entry = entries[i];
+        if (i + kPrefetchDistance < entries.size())
+            prefetch(selection.records[entries[i + kPrefetchDistance].record_index]);
         const ActivityRecord& record = selection.records[entry.record_index];
         if (first) {
             saved_person_ = text_of(record.assigned_to);
@@ -317,7 +352,7 @@ bool DailyPrintout::print(const DailySelection& selection) {
         }
 
         if (entry.is_reminder() && !banner_printed_) print_reminder_banner();
-        print_detail_lines(entry, record);
+        print_detail_lines(entry, record, selection.window);
         if (!entry.is_reminder()) {
             activity_totals_.add(record);
             location_totals_.add(record);
@@ -327,7 +362,6 @@ bool DailyPrintout::print(const DailySelection& selection) {
     }
 
     person_break(nullptr);
-    clear_line();
     write_line_after_page_eject();
     return !sink_failed_;
 }

@@ -2,94 +2,184 @@
 #include "reports/daily_selection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-
-#include "reports/calendar.h"
 
 namespace orviks {
 
 namespace {
-
-template <size_t N>
-void copy_field(char (&to)[N], const char (&from)[N]) {
-    std::memcpy(to, from, N);
-}
-
-// Writes value as `width` digits with leading zeros.
-void put_digits(char* to, int width, int value) {
-    for (int i = width - 1; i >= 0; --i) {
-        to[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-}
-
-int two_digits(const char* text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
 
 bool is_scheduled(const ActivityRecord& record) {
     const char frequency = record.frequency[0];
     return frequency == 'D' || frequency == 'W' || frequency == 'M';
 }
 
+// The last keys of the order key: the half of day, then the appointment
+// time within its half (HHMM as a number, 12 counted as 0).
+uint64_t time_key(const ActivityRecord& record) {
+    const int hours = digit_field_value(record.appointment_hours, sizeof record.appointment_hours);
+    const int minutes = digit_field_value(record.appointment_minutes, sizeof record.appointment_minutes);
+    const uint64_t half = static_cast<uint64_t>(static_cast<unsigned char>(record.appointment_half[0])) << 8 |
+                          static_cast<unsigned char>(record.appointment_half[1]);
+    return half << 16 | static_cast<uint64_t>((hours == 12 ? 0 : hours) * 100 + minutes);
+}
+
+// The order key: the entry kind, the reminder offset, then the time key.
+uint64_t order_key(uint64_t time, char kind, int offset) {
+    return static_cast<uint64_t>(static_cast<unsigned char>(kind)) << 48 |
+           static_cast<uint64_t>(offset) << 40 | time;
+}
+
+uint64_t big_endian_word(const unsigned char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The group of an activity in the report order: person, location, activity
+// name and the first digit of its priority, 31 characters held as four
+// big-endian words, so that comparing the words compares the characters.
+struct GroupKey {
+    uint64_t words[4];
+    uint32_t record_index;
+
+    GroupKey(const ActivityRecord& record, uint32_t index) : record_index(index) {
+        unsigned char text[32] = {};
+        std::memcpy(text, record.assigned_to, 10);
+        std::memcpy(text + 10, record.location, 10);
+        std::memcpy(text + 20, record.activity_name, 10);
+        text[30] = static_cast<unsigned char>(record.priority[0]);
+        for (int w = 0; w < 4; ++w) words[w] = big_endian_word(text + 8 * w);
+    }
+    bool same_person(const GroupKey& other) const {
+        // The person is the first 10 characters: word 0 and the top two
+        // bytes of word 1.
+        return words[0] == other.words[0] && (words[1] >> 48) == (other.words[1] >> 48);
+    }
+    bool same_group(const GroupKey& other) const {
+        return std::equal(words, words + 4, other.words);
+    }
+    // By the group, then by the order of release.
+    friend bool operator<(const GroupKey& a, const GroupKey& b) {
+        for (int w = 0; w < 4; ++w)
+            if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+        return a.record_index < b.record_index;
+    }
+};
+
+bool by_order_key(const SortEntry& a, const SortEntry& b) { return a.order_key < b.order_key; }
+
+// Sorts a short run stably by insertion, a long one with std::stable_sort.
+void stable_sort_run(SortEntry* first, SortEntry* last) {
+    constexpr ptrdiff_t kShortRun = 16;
+    if (last - first > kShortRun) {
+        std::stable_sort(first, last, by_order_key);
+        return;
+    }
+    for (SortEntry* next = first + 1; next < last; ++next) {
+        const SortEntry entry = *next;
+        SortEntry* to = next;
+        for (; to > first && by_order_key(entry, to[-1]); --to) *to = to[-1];
+        *to = entry;
+    }
+}
+
 }  // namespace
 
-int SortEntry::reminder_month() const { return two_digits(reminder_date + 4); }
-int SortEntry::reminder_day() const { return two_digits(reminder_date + 6); }
-
-bool sorts_before(const SortEntry& a, const SortEntry& b) {
-    return std::memcmp(&a, &b, kSortKeyLength) < 0;
+ReminderWindow::ReminderWindow(CalendarDate report_date) {
+    tables_.push_back(build_month_table(report_date.mm, report_date.yy));
+    CalendarDate date = report_date;
+    days_[0] = {date, 0};
+    for (int n = 1; n <= kLongestWindow; ++n) {
+        if (is_last_day_of_window(date)) break;  // the next day has no two-digit year
+        date = next_day(date);
+        if (date.mm != tables_.back().mm || date.yy != tables_.back().yy)
+            tables_.push_back(build_month_table(date.mm, date.yy));
+        days_[n] = {date, static_cast<int>(tables_.size()) - 1};
+        length_ = n;
+    }
 }
 
 DailySelector::DailySelector(CalendarDate report_date)
-    : report_date_(report_date), report_month_(build_month_table(report_date.mm, report_date.yy)) {}
+    : report_date_(report_date),
+      report_month_(build_month_table(report_date.mm, report_date.yy)),
+      selection_(report_date) {}
 
 void DailySelector::add(const ActivityRecord& record) {
     if (!is_scheduled(record)) return;
-    const size_t entries_before = selection_.entries.size();
+    const size_t entries_before = released_.size();
     const bool timed = has_appointment_time(record);
+    const uint64_t time = time_key(record);
 
     if (is_due_on(record, report_month_, report_date_.dd))
-        release(record, kTodaySection, timed ? kTodayTimed : kTodayUntimed, nullptr);
-    for (const ReminderDay& day :
-         reminder_look_ahead(record, report_date_.mm, report_date_.dd, report_date_.yy)) {
+        release(time, kTodaySection, timed ? kTodayTimed : kTodayUntimed, 0);
+    const int window = std::min(digit_field_value(record.reminder_days, sizeof record.reminder_days),
+                                selection_.window.length());
+    for (int n = 1; n <= window; ++n) {
+        if (!selection_.window.is_due(record, n)) continue;
         char kind = kReminderFarAhead;
-        if (day.offset < kFarAheadOffset) kind = timed ? kReminderTimed : kReminderUntimed;
-        release(record, kReminderSection, kind, &day);
+        if (n < kFarAheadOffset) kind = timed ? kReminderTimed : kReminderUntimed;
+        release(time, kReminderSection, kind, n);
     }
 
-    if (selection_.entries.size() != entries_before) selection_.records.push_back(record);
+    if (released_.size() != entries_before) {
+        selection_.records.add(record);
+        first_entry_.push_back(static_cast<uint32_t>(entries_before));
+    }
 }
 
-void DailySelector::release(const ActivityRecord& record, char section, char kind,
-                            const ReminderDay* reminder) {
+void DailySelector::release(uint64_t time, char section, char kind, int offset) {
     SortEntry entry;
-    copy_field(entry.assigned_to, record.assigned_to);
-    entry.section = section;
-    copy_field(entry.location, record.location);
-    copy_field(entry.activity_name, record.activity_name);
-    entry.priority_digit = record.priority[0];
-    entry.entry_kind = kind;
-    if (reminder) {
-        const CalendarDate& date = reminder->date;
-        put_digits(entry.reminder_date, 4, full_year(date.yy));
-        put_digits(entry.reminder_date + 4, 2, date.mm);
-        put_digits(entry.reminder_date + 6, 2, date.dd);
-        entry.reminder_weekday = static_cast<char>('0' + day_of_week(date.mm, date.dd, date.yy));
-    } else {
-        std::memset(entry.reminder_date, ' ', sizeof entry.reminder_date);
-        entry.reminder_weekday = '0';
-    }
-    copy_field(entry.half_of_day, record.appointment_half);
-    const int hours = digit_field_value(record.appointment_hours, sizeof record.appointment_hours);
-    const int minutes = digit_field_value(record.appointment_minutes, sizeof record.appointment_minutes);
-    put_digits(entry.time_in_half, 2, hours == 12 ? 0 : hours);
-    put_digits(entry.time_in_half + 2, 2, minutes);
+    entry.order_key = order_key(time, kind, offset);
     // The record is stored after its entries, at the index it will have.
     entry.record_index = static_cast<uint32_t>(selection_.records.size());
-    selection_.entries.push_back(entry);
+    entry.section = section;
+    entry.entry_kind = kind;
+    entry.reminder_offset = static_cast<uint8_t>(offset);
+    released_.add(entry);
 }
 
+// The groups of the selected activities are sorted once; walking them person
+// by person, first for today's entries and then for the reminders, gives the
+// entries in the order of person, section and group. Inside a group the
+// entries are sorted stably by their order key; the records of a group are
+// walked in the order of release, so equal entries keep that order.
 DailySelection DailySelector::take_sorted() {
-    std::stable_sort(selection_.entries.begin(), selection_.entries.end(), sorts_before);
+    const RecordStore& records = selection_.records;
+    first_entry_.push_back(static_cast<uint32_t>(released_.size()));
+
+    std::vector<GroupKey> groups;
+    groups.reserve(records.size());
+    for (uint32_t i = 0; i < records.size(); ++i) groups.emplace_back(records[i], i);
+    std::sort(groups.begin(), groups.end());
+
+    std::vector<SortEntry>& entries = selection_.entries;
+    entries.reserve(released_.size());
+    // Appends the entries of one section of the records groups[from, to),
+    // sorted inside each group.
+    const auto append_section = [&](size_t from, size_t to, char section) {
+        size_t run = entries.size();
+        for (size_t g = from; g < to; ++g) {
+            if (g > from && !groups[g].same_group(groups[g - 1])) {
+                stable_sort_run(entries.data() + run, entries.data() + entries.size());
+                run = entries.size();
+            }
+            const uint32_t r = groups[g].record_index;
+            for (uint32_t e = first_entry_[r]; e < first_entry_[r + 1]; ++e)
+                if (released_[e].section == section) entries.push_back(released_[e]);
+        }
+        stable_sort_run(entries.data() + run, entries.data() + entries.size());
+    };
+    for (size_t person = 0; person < groups.size();) {
+        size_t next = person + 1;
+        while (next < groups.size() && groups[next].same_person(groups[person])) ++next;
+        append_section(person, next, kTodaySection);
+        append_section(person, next, kReminderSection);
+        person = next;
+    }
+    released_.clear();
+    first_entry_ = {};
     return std::move(selection_);
 }
 

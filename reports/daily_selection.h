@@ -1,13 +1,14 @@
 // The selection and the sort of the daily activity report. Every activity
 // read from the data file gives a "today's" entry when it falls due on the
 // report date and a reminder entry for every day of its reminder window on
-// which it falls due. The entries are sorted in memory, stably, by the report
+// which it falls due. The entries are sorted in memory, stably, in the report
 // order: person, section (today's before reminders), location, activity name,
 // priority, entry kind, reminder date, appointment time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "activity/activity_record.h"
@@ -16,56 +17,96 @@
 namespace orviks {
 
 // Entry kinds, the form of the date/time column of an entry.
-inline constexpr char kTodayTimed = '1';       // due on the report date, with an appointment time
-inline constexpr char kTodayUntimed = '2';     // due on the report date, without
-inline constexpr char kReminderTimed = '3';    // a reminder 1-6 days ahead, with an appointment time
-inline constexpr char kReminderUntimed = '4';  // a reminder 1-6 days ahead, without
-inline constexpr char kReminderFarAhead = '5'; // a reminder 7 or more days ahead
+inline constexpr char kTodayTimed = '1';        // due on the report date, with an appointment time
+inline constexpr char kTodayUntimed = '2';      // due on the report date, without
+inline constexpr char kReminderTimed = '3';     // a reminder 1-6 days ahead, with an appointment time
+inline constexpr char kReminderUntimed = '4';   // a reminder 1-6 days ahead, without
+inline constexpr char kReminderFarAhead = '5';  // a reminder 7 or more days ahead
 
 inline constexpr char kTodaySection = '1';
 inline constexpr char kReminderSection = '2';
 
 // Reminders this many days ahead and more show the month and day.
 inline constexpr int kFarAheadOffset = 7;
+// The longest reminder window: reminder_days is two digits.
+inline constexpr int kLongestWindow = 99;
 
-// One selected occurrence of an activity. The fields up to reminder_weekday
-// are the sort keys, major first, laid out so that comparing those bytes in
-// order gives the report order.
-struct SortEntry {
-    char assigned_to[10];
-    char section;           // kTodaySection or kReminderSection
-    char location[10];
-    char activity_name[10];
-    char priority_digit;    // the first character of priority
-    char entry_kind;        // kTodayTimed .. kReminderFarAhead
-    // The true date (four-digit year, YYYYMMDD), so that 01/01/00 follows
-    // 12/31/99; blanks in today's entries.
-    char reminder_date[8];
-    char half_of_day[2];    // of the appointment time, "AM" or "PM"
-    // HHMM of the appointment time within its half, 12 counted as 00 so that
-    // 12:15PM comes before 01:00PM.
-    char time_in_half[4];
+// The days after a report date that a reminder window can reach, each with
+// the table of its month, worked out once for the whole report. A window
+// ends early at 12/31/87, the last day the two-digit years can name.
+class ReminderWindow {
+public:
+    explicit ReminderWindow(CalendarDate report_date);
 
-    // Carried along, not sort keys.
-    char reminder_weekday;  // '1'-'7' for a reminder, '0' for today's entries
-    uint32_t record_index;  // the activity in DailySelection::records
+    // Days 1 to length() after the report date.
+    int length() const { return length_; }
+    const CalendarDate& date(int offset) const { return days_[offset].date; }
+    int weekday(int offset) const { return tables_[days_[offset].table].weekday[days_[offset].date.dd]; }
+    // Whether the activity falls due on the day `offset` days ahead.
+    bool is_due(const ActivityRecord& record, int offset) const {
+        return is_due_on(record, tables_[days_[offset].table], days_[offset].date.dd);
+    }
 
-    bool is_reminder() const { return section == kReminderSection; }
-    int reminder_month() const;  // 1-12, for a reminder
-    int reminder_day() const;    // 1-31, for a reminder
+private:
+    struct Day {
+        CalendarDate date;
+        int table = 0;  // index in tables_
+    };
+    Day days_[kLongestWindow + 1];
+    std::vector<MonthTable> tables_;
+    int length_ = 0;
 };
 
-inline constexpr size_t kSortKeyLength = offsetof(SortEntry, reminder_weekday);
-static_assert(kSortKeyLength == 47, "the ten sort keys are 47 bytes");
+// Items added one by one and kept in blocks, so that adding one never moves
+// the others (no copying as the store grows).
+template <typename T, size_t kBlock>
+class BlockStore {
+public:
+    uint32_t add(const T& item) {
+        if (size_ % kBlock == 0) blocks_.emplace_back(new T[kBlock]);
+        blocks_.back()[size_ % kBlock] = item;
+        return static_cast<uint32_t>(size_++);
+    }
+    T& operator[](size_t index) { return blocks_[index / kBlock][index % kBlock]; }
+    const T& operator[](size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
+    size_t size() const { return size_; }
+    void clear() {
+        blocks_.clear();
+        size_ = 0;
+    }
 
-// The report order: true when a sorts before b.
-bool sorts_before(const SortEntry& a, const SortEntry& b);
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// The selected activities, kept whole for the printing.
+using RecordStore = BlockStore<ActivityRecord, 4096>;
+
+// One selected occurrence of an activity. The report order is: the person,
+// the section, the group (location, activity name, priority digit), each in
+// plain character order; then, inside a group, the order key, which holds
+// the entry kind, the reminder offset (it orders reminders by their true
+// date: 01/01/00 after 12/31/99), the half of day, and the appointment time
+// within its half with 12 counted as 0 (12:15PM before 01:00PM).
+struct SortEntry {
+    uint64_t order_key = 0;
+    uint32_t record_index = 0;  // in DailySelection::records
+    char section = kTodaySection;
+    char entry_kind = kTodayUntimed;
+    uint8_t reminder_offset = 0;  // 1-99 days ahead, 0 for today's entries
+
+    bool is_reminder() const { return section == kReminderSection; }
+};
 
 // What the selection hands to the printing: the activities that gave at
-// least one entry, as they were read, and their entries.
+// least one entry, as they were read, their entries in the report order, and
+// the reminder days.
 struct DailySelection {
-    std::vector<ActivityRecord> records;
+    explicit DailySelection(CalendarDate report_date) : window(report_date) {}
+    RecordStore records;
     std::vector<SortEntry> entries;
+    ReminderWindow window;
 };
 
 // Releases the entries of the activities of one report date.
@@ -79,15 +120,19 @@ public:
     void add(const ActivityRecord& record);
 
     // The selection, its entries sorted in the report order; entries equal in
-    // every key keep the order in which they were released.
+    // every key keep the order in which they were released. Call once.
     DailySelection take_sorted();
 
 private:
-    void release(const ActivityRecord& record, char section, char kind, const ReminderDay* reminder);
+    void release(uint64_t time_key, char section, char kind, int offset);
 
     CalendarDate report_date_;
     MonthTable report_month_;
     DailySelection selection_;
+    // The entries in the order released; those of record r are
+    // first_entry_[r] up to first_entry_[r + 1].
+    BlockStore<SortEntry, 16384> released_;
+    std::vector<uint32_t> first_entry_;
 };
 
 }  // namespace orviks

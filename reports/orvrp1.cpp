@@ -57,12 +57,11 @@ ReportOutcome ORVRP1(char (&report_date)[8], const char (&data_file_name)[40], P
                                "\" is not a date MM/DD/YY");
 
     const std::string file_name = file_name_of(data_file_name);
-    DailySelection selection;
+    DailySelector selector(date);
     {
         DataFile file;
         FileStatus status = file.open(file_name, OpenMode::read_only);
         if (!status.ok()) return data_file_failure(file_name, "open for reading", status);
-        DailySelector selector(date);
         status = file.for_each_record([&selector](const ActivityRecord& record) {
             selector.add(record);
             return true;
@@ -70,8 +69,8 @@ ReportOutcome ORVRP1(char (&report_date)[8], const char (&data_file_name)[40], P
         if (status.failed()) return data_file_failure(file_name, "read", status);
         status = file.close();
         if (status.failed()) return data_file_failure(file_name, "close", status);
-        selection = selector.take_sorted();
     }
+    const DailySelection selection = selector.take_sorted();
 
     std::string error;
     std::unique_ptr<Printer> printer = Printer::open(use, error);

@@ -3,11 +3,15 @@
 // block, which entries an activity gives and the order of the sorted entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "daily_report_fixture.h"
+#include "reports/calendar.h"
 #include "reports/daily_totals.h"
+#include "reports/schedule.h"
 
 namespace orviks {
 namespace {
@@ -71,10 +75,21 @@ TEST(DailyReportTotals, CountOnlyWhatIsThere) {
 std::vector<std::string> entry_forms(const std::vector<ActivityRecord>& activities, CalendarDate date) {
     DailySelector selector(date);
     for (const ActivityRecord& activity : activities) selector.add(activity);
+    const DailySelection selection = selector.take_sorted();
     std::vector<std::string> forms;
-    for (const SortEntry& entry : selector.take_sorted().entries)
-        forms.push_back(std::string(1, entry.entry_kind) + " " + std::string(entry.reminder_date, 8) + " " +
-                        entry.reminder_weekday);
+    for (const SortEntry& entry : selection.entries) {
+        std::string form = std::string(1, entry.entry_kind) + " ";
+        if (entry.is_reminder()) {
+            const CalendarDate& day = selection.window.date(entry.reminder_offset);
+            char text[16];
+            std::snprintf(text, sizeof text, "%04d%02d%02d %d", full_year(day.yy), day.mm, day.dd,
+                          selection.window.weekday(entry.reminder_offset));
+            form += text;
+        } else {
+            form += "         0";
+        }
+        forms.push_back(form);
+    }
     return forms;
 }
 
@@ -106,6 +121,42 @@ TEST(DailyReportSelection, KeepsOnlyActivitiesWithEntries) {
     EXPECT_EQ(std::string(selection.records[0].record_key, 1), "2");
     ASSERT_EQ(selection.entries.size(), 3u);
     for (const SortEntry& entry : selection.entries) EXPECT_EQ(entry.record_index, 0u);
+}
+
+// The reminder days of the selection are those of the look-ahead rule, also
+// across month and year ends, in leap years and up to the last day the
+// two-digit years name (12/31/87).
+TEST(DailyReportSelection, RemindersAreThoseOfTheLookAhead) {
+    Activity weekly = Activity("05", "A", "L", "N").on_weekday(3).remind("99");
+    ActivityRecord weekly_record = weekly;
+    weekly_record.frequency[0] = 'W';
+    weekly_record.week_of_year_flags[0] = 0xA5;  // weeks 1, 3, 6 and 8
+    weekly_record.week_of_year_flags[6] = 0x08;  // week 53
+    const std::vector<ActivityRecord> activities = {
+        Activity("01", "A", "L", "N").every_day().remind("99"),
+        Activity("02", "A", "L", "N").on_weekday(1).remind("45"),
+        Activity("03", "A", "L", "N").monthly_on("29").remind("99"),
+        Activity("04", "A", "L", "N").monthly_on("31").remind("70"),
+        weekly_record,
+    };
+    const CalendarDate dates[] = {{3, 14, 89}, {12, 24, 99}, {2, 20, 88}, {1, 31, 0},
+                                  {11, 30, 89}, {12, 25, 87}, {12, 31, 87}, {10, 15, 87}};
+    for (const CalendarDate& date : dates) {
+        for (const ActivityRecord& activity : activities) {
+            DailySelector selector(date);
+            selector.add(activity);
+            const DailySelection selection = selector.take_sorted();
+            std::vector<ReminderDay> selected;
+            for (const SortEntry& entry : selection.entries)
+                if (entry.is_reminder())
+                    selected.push_back({selection.window.date(entry.reminder_offset), entry.reminder_offset});
+            // One activity: its reminders are sorted by kind, then by date.
+            std::stable_sort(selected.begin(), selected.end(),
+                             [](const ReminderDay& a, const ReminderDay& b) { return a.offset < b.offset; });
+            EXPECT_EQ(selected, reminder_look_ahead(activity, date.mm, date.dd, date.yy))
+                << date.mm << "/" << date.dd << "/" << date.yy << " record " << activity.record_key[1];
+        }
+    }
 }
 
 // The sorted entries as the descriptions of their activities.
