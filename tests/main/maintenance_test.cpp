@@ -181,7 +181,7 @@ protected:
         console.extended(keys::kF10);
     }
     // The moment the key after the write error was read.
-    const KeyMoment& at_key_after_error() const { return key_moments().at(key_after_error_index); }
+    KeyMoment at_key_after_error() const { return key_moments().at(key_after_error_index); }
     size_t key_after_error_index = 0;
     void find_key_after_error() {
         std::vector<KeyMoment> at_keys = key_moments();
@@ -199,7 +199,7 @@ TEST_F(RefusedWriteTest, ShowsTheWriteErrorAndEscLeavesAddMode) {
     console.key(keys::kEsc);
     add_activities(app);
     find_key_after_error();
-    const KeyMoment& moment = at_key_after_error();
+    const KeyMoment moment = at_key_after_error();
     EXPECT_EQ(moment.text(24, 2, 40), " Write Error on disk - Press return " + std::string(4, ' '));
     EXPECT_EQ(moment.screen.at(24, 2).attribute, kBlink);
     EXPECT_EQ(moment.screen.cursor_row(), 24);
