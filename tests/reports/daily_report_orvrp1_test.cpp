@@ -82,6 +82,18 @@ TEST_F(Orvrp1Test, CorrectsADayPastTheMonthEndInTheCallersField) {
     }
 }
 
+TEST_F(Orvrp1Test, ATextThatIsNoDateIsRefusedWithoutPrinting) {
+    write_data_file("ORVIKS.DAT", basic_activities());
+    for (const char* text : {"13/01/89", "00/10/89", "01/00/89", "01-01-89", "ab/cd/ef"}) {
+        std::string date = text;
+        const ReportOutcome outcome = run(date, "ORVIKS.DAT");
+        EXPECT_FALSE(outcome.printed()) << text;
+        EXPECT_NE(outcome.message.find(text), std::string::npos) << outcome.message;
+        EXPECT_EQ(date, text);
+    }
+    EXPECT_FALSE(fs::exists(directory.path() / "PRN.TXT"));
+}
+
 TEST_F(Orvrp1Test, AMissingDataFileIsAFailureAndIsNotCreated) {
     std::string date = "03/14/89";
     const ReportOutcome outcome = run(date, "MISSING.DAT");
