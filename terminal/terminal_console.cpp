@@ -5,6 +5,7 @@
 // unwind, suspend or redraw.
 #include "terminal/terminal_console.h"
 
+#define NCURSES_NOMACROS  // the library's functions, not its macros (move, clear, ...)
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -25,16 +26,13 @@
 #include "terminal/cp437.h"
 #include "terminal/key_decoding.h"
 
-#undef clear  // curses macros that clash with member names of the cell screen
-#undef erase
-
 namespace orviks {
 
 namespace {
 
 constexpr int kKeyWaitMs = 100;       // a key wait wakes this often to look at the signals
 constexpr int kEscapeDelayMs = 25;    // how long an Esc waits for the rest of a sequence
-constexpr int kSequenceByteMs = 10;   // the wait for each further byte of a sequence
+constexpr int kSequenceByteMs = 10;   // the wait for each further byte of a started sequence
 constexpr int kQuickErrorsForGone = 50;
 
 volatile sig_atomic_t g_interrupt_signal = 0;
@@ -378,7 +376,9 @@ PcCodes TerminalConsole::decode_key_code(int key) {
 // follows at once is a key of its own, after the Esc.
 void TerminalConsole::read_escape() {
     std::string sequence;
-    wtimeout(stdscr, kSequenceByteMs);
+    // The library has already waited for more after the Esc; what belongs to
+    // it is there at once.
+    wtimeout(stdscr, 0);
     for (;;) {
         wint_t next = 0;
         const int kind = wget_wch(stdscr, &next);
@@ -395,6 +395,7 @@ void TerminalConsole::read_escape() {
         }
         sequence += static_cast<char>(next);
         if (escape_sequence_complete(sequence) || sequence.size() >= 16) break;
+        wtimeout(stdscr, kSequenceByteMs);
     }
     wtimeout(stdscr, kKeyWaitMs);
     if (sequence.empty())
