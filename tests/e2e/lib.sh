@@ -48,6 +48,12 @@ e2e_setup() {
     E2E_SESSION=e2e
     E2E_FAILED=0
     trap e2e_cleanup EXIT
+    # Should this shell be killed outright (a test runner's timeout), its tmux
+    # server and program go within a second too.
+    (
+        while kill -0 $$ 2>/dev/null; do sleep 1; done
+        tmux -S "$E2E_SOCKET" kill-server
+    ) </dev/null >/dev/null 2>&1 &
     trap 'exit 130' INT
     trap 'exit 143' TERM
     trap 'exit 129' HUP
