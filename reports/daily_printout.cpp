@@ -354,9 +354,10 @@ bool DailyPrintout::print(const DailySelection& selection) {
         if (entry.is_reminder() && !banner_printed_) print_reminder_banner();
         print_detail_lines(entry, record, selection.window);
         if (!entry.is_reminder()) {
-            activity_totals_.add(record);
-            location_totals_.add(record);
-            person_totals_.add(record);
+            const TotalsItem item(record);
+            activity_totals_.add(item);
+            location_totals_.add(item);
+            person_totals_.add(item);
         }
         if (sink_failed_) return false;
     }

@@ -40,11 +40,17 @@ uint64_t big_endian_word(const unsigned char* bytes) {
 // The group of an activity in the report order: person, location, activity
 // name and the first digit of its priority, 31 characters held as four
 // big-endian words, so that comparing the words compares the characters.
+// It carries where the record's entries are, so that walking the sorted
+// keys needs no other lookup.
 struct GroupKey {
     uint64_t words[4];
     uint32_t record_index;
+    uint32_t first_entry;  // the record's entries in the order released:
+    uint8_t entry_count;   // today's entry first, if there is one
+    bool has_today;
 
-    GroupKey(const ActivityRecord& record, uint32_t index) : record_index(index) {
+    GroupKey(const ActivityRecord& record, uint32_t index, uint32_t first, uint8_t count, bool today)
+        : record_index(index), first_entry(first), entry_count(count), has_today(today) {
         unsigned char text[32] = {};
         std::memcpy(text, record.assigned_to, 10);
         std::memcpy(text + 10, record.location, 10);
@@ -151,7 +157,12 @@ DailySelection DailySelector::take_sorted() {
 
     std::vector<GroupKey> groups;
     groups.reserve(records.size());
-    for (uint32_t i = 0; i < records.size(); ++i) groups.emplace_back(records[i], i);
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        const uint32_t first = first_entry_[i];
+        const auto count = static_cast<uint8_t>(first_entry_[i + 1] - first);
+        groups.emplace_back(records[i], i, first, count, !released_[first].is_reminder());
+    }
+    first_entry_ = {};
     std::sort(groups.begin(), groups.end());
 
     std::vector<SortEntry>& entries = selection_.entries;
@@ -165,9 +176,14 @@ DailySelection DailySelector::take_sorted() {
                 stable_sort_run(entries.data() + run, entries.data() + entries.size());
                 run = entries.size();
             }
-            const uint32_t r = groups[g].record_index;
-            for (uint32_t e = first_entry_[r]; e < first_entry_[r + 1]; ++e)
-                if (released_[e].section == section) entries.push_back(released_[e]);
+            const GroupKey& key = groups[g];
+            if (section == kTodaySection) {
+                if (key.has_today) entries.push_back(released_[key.first_entry]);
+            } else {
+                const uint32_t end = key.first_entry + key.entry_count;
+                for (uint32_t e = key.first_entry + (key.has_today ? 1 : 0); e < end; ++e)
+                    entries.push_back(released_[e]);
+            }
         }
         stable_sort_run(entries.data() + run, entries.data() + entries.size());
     };
@@ -179,7 +195,6 @@ DailySelection DailySelector::take_sorted() {
         person = next;
     }
     released_.clear();
-    first_entry_ = {};
     return std::move(selection_);
 }
 

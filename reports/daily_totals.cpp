@@ -17,18 +17,22 @@ std::string two_positions(uint64_t value) {
 
 }  // namespace
 
-void TotalsBlock::add(const ActivityRecord& record) {
-    const int money = digit_field_value(record.money_required, sizeof record.money_required);
-    if (money != 0) {
-        money_cents += static_cast<uint64_t>(money);
+TotalsItem::TotalsItem(const ActivityRecord& record)
+    : money_cents(static_cast<uint64_t>(digit_field_value(record.money_required, sizeof record.money_required))),
+      hours(static_cast<uint64_t>(
+          digit_field_value(record.time_to_complete_hours, sizeof record.time_to_complete_hours))),
+      minutes(static_cast<uint64_t>(
+          digit_field_value(record.time_to_complete_minutes, sizeof record.time_to_complete_minutes))) {}
+
+void TotalsBlock::add(const TotalsItem& item) {
+    if (item.money_cents != 0) {
+        money_cents += item.money_cents;
         ++money_count;
     }
-    const int h = digit_field_value(record.time_to_complete_hours, sizeof record.time_to_complete_hours);
-    const int m = digit_field_value(record.time_to_complete_minutes, sizeof record.time_to_complete_minutes);
-    if (h != 0 || m != 0) {
+    if (item.hours != 0 || item.minutes != 0) {
         ++time_count;
-        hours += static_cast<uint64_t>(h);
-        minutes += static_cast<uint64_t>(m);
+        hours += item.hours;
+        minutes += item.minutes;
     }
 }
 

@@ -11,6 +11,15 @@
 
 namespace orviks {
 
+// What one entry due on the report date adds to the totals.
+struct TotalsItem {
+    uint64_t money_cents = 0;
+    uint64_t hours = 0;
+    uint64_t minutes = 0;
+
+    explicit TotalsItem(const ActivityRecord& record);
+};
+
 // The sums of one group's entries due on the report date (reminders never
 // count).
 struct TotalsBlock {
@@ -20,7 +29,8 @@ struct TotalsBlock {
     uint64_t minutes = 0;      // sum of its minutes
     uint64_t time_count = 0;   // entries with a time to complete
 
-    void add(const ActivityRecord& record);
+    void add(const TotalsItem& item);
+    void add(const ActivityRecord& record) { add(TotalsItem(record)); }
 };
 
 // The amount in cents as the report prints it: '$', the whole dollars with a

@@ -37,14 +37,39 @@ ReportOutcome printer_failure(std::string message) {
     return outcome;
 }
 
+// The printer as a line sink. Lines are gathered into blocks of about 64 KB,
+// each handed to the printer as one "line" made of the gathered lines joined
+// by CR LF (the printer adds the last CR LF), with the form feeds in their
+// places: the same bytes, with the printer's work per write done once a
+// block instead of once a line.
 class PrinterSink : public LineSink {
 public:
-    explicit PrinterSink(Printer& printer) : printer_(printer) {}
-    bool write_line(std::string_view line) override { return printer_.write_line(line); }
-    bool page_eject() override { return printer_.page_eject(); }
+    explicit PrinterSink(Printer& printer) : printer_(printer) { block_.reserve(kBlockSize + 256); }
+
+    bool write_line(std::string_view line) override {
+        block_.append(line).append("\r\n");
+        return block_.size() < kBlockSize || flush();
+    }
+    bool page_eject() override {
+        block_ += '\f';
+        return true;
+    }
+
+    // Sends what is gathered: the lines, then any form feeds after the last.
+    bool flush() {
+        const size_t lines_end = block_.rfind("\r\n");
+        bool sent = true;
+        if (lines_end != std::string::npos) sent = printer_.write_line(std::string_view(block_).substr(0, lines_end));
+        for (size_t i = lines_end == std::string::npos ? 0 : lines_end + 2; sent && i < block_.size(); ++i)
+            sent = printer_.page_eject();
+        block_.clear();
+        return sent;
+    }
 
 private:
+    static constexpr size_t kBlockSize = 64 * 1024;
     Printer& printer_;
+    std::string block_;
 };
 
 }  // namespace
@@ -76,7 +101,7 @@ ReportOutcome ORVRP1(char (&report_date)[8], const char (&data_file_name)[40], P
     std::unique_ptr<Printer> printer = Printer::open(use, error);
     if (!printer) return printer_failure(error);
     PrinterSink sink(*printer);
-    const bool sent = print_daily_report(selection, date, sink);
+    const bool sent = print_daily_report(selection, date, sink) && sink.flush();
     if (!printer->close(error)) return printer_failure(error);
     if (!sent) return printer_failure("printer \"" + printer->name() + "\": the report could not be sent");
     return {};
