@@ -4,6 +4,7 @@
 // field, and the data file and printer failures it hands back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ protected:
     void write_data_file(const std::string& name, const std::vector<ActivityRecord>& activities) {
         DataFile file;
         ASSERT_TRUE(file.open(name, OpenMode::read_write).ok());
-        for (const ActivityRecord& activity : activities) ASSERT_TRUE(file.write(activity).ok());
+        size_t refused = 0;
+        ASSERT_TRUE(file.write_all(activities, refused).ok());
         ASSERT_TRUE(file.close().ok());
     }
 
@@ -57,6 +59,27 @@ TEST_F(Orvrp1Test, PrintsTheBasicFixtureAndEachCallStartsAfresh) {
     // The printer appends; the second printout is the same as the first.
     ASSERT_TRUE(run(date, "ORVIKS.DAT").printed());
     EXPECT_EQ(printed(), once + once);
+}
+
+// A printout of several hundred kilobytes reaches the printer in many
+// blocks; the bytes are those of the printing itself, page ejects included.
+TEST_F(Orvrp1Test, ALongPrintoutArrivesByteForByte) {
+    std::vector<ActivityRecord> activities;
+    for (int i = 0; i < 600; ++i) {
+        char key[9], person[11], text[41];
+        std::snprintf(key, sizeof key, "%08d", i);
+        std::snprintf(person, sizeof person, "PERSON%d", i % 7);
+        std::snprintf(text, sizeof text, "Activity number %d", i);
+        activities.push_back(Activity(key, person, i % 3 ? "OFFICE" : "HOME", i % 5 ? "WORK" : "REST")
+                                 .every_day().remind("07").money(i % 2 ? "001000" : "000000")
+                                 .takes("00", "20").describe(text, i % 4 ? "" : "and a second line"));
+    }
+    write_data_file("ORVIKS.DAT", activities);
+    std::string date = "03/14/89";
+    ASSERT_TRUE(run(date, "ORVIKS.DAT").printed());
+    const std::string expected = print_report(activities, kBasicDate);
+    ASSERT_GT(expected.size(), 300'000u);
+    EXPECT_TRUE(printed() == expected) << "the printed bytes differ from the printout";
 }
 
 TEST_F(Orvrp1Test, CorrectsADayPastTheMonthEndInTheCallersField) {
