@@ -12,10 +12,6 @@ namespace orviks {
 
 namespace {
 
-// Weekday names by weekday number 1-7, each padded to 9 characters.
-constexpr const char* kWeekdayNames[7] = {"Sunday   ", "Monday   ", "Tuesday  ", "Wednesday",
-                                          "Thursday ", "Friday   ", "Saturday "};
-
 constexpr uint8_t kBoxTopLeft = 0xDA, kBoxTopRight = 0xBF, kBoxBottomLeft = 0xC0,
                   kBoxBottomRight = 0xD9, kBoxHorizontal = 0xC4, kBoxVertical = 0xB3,
                   kBoxTeeLeft = 0xC3, kBoxTeeRight = 0xB4;
@@ -92,7 +88,7 @@ void show_header(App& app) {
     int yy = std::stoi(yymmdd.substr(0, 2));
     int mm = std::stoi(yymmdd.substr(2, 2));
     int dd = std::stoi(yymmdd.substr(4, 2));
-    show_field(app, "0269090000", kWeekdayNames[compute_weekday(yy, mm, dd) - 1]);
+    show_field(app, "0269090000", weekday_name(compute_weekday(yy, mm, dd)));
 }
 
 void show_file_name(App& app) {

@@ -6,6 +6,8 @@ namespace orviks {
 namespace {
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int kFirstWindowYear = 88;  // 88-99 are the 1900s, 00-87 the 2000s
+constexpr const char* kWeekdayNames[7] = {"Sunday   ", "Monday   ", "Tuesday  ", "Wednesday",
+                                          "Thursday ", "Friday   ", "Saturday "};
 }  // namespace
 
 int full_year(int yy) { return yy >= kFirstWindowYear ? 1900 + yy : 2000 + yy; }
@@ -24,6 +26,10 @@ int day_of_year(int mm, int dd, int yy) {
     int day = dd;
     for (int month = 1; month < mm; ++month) day += days_in_month(month, yy);
     return day;
+}
+
+const char* weekday_name(int weekday) {
+    return weekday >= kSunday && weekday <= kSaturday ? kWeekdayNames[weekday - 1] : "         ";
 }
 
 int day_of_week(int mm, int dd, int yy) {

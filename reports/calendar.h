@@ -19,5 +19,7 @@ int days_in_month(int mm, int yy);
 int day_of_week(int mm, int dd, int yy);
 // Day of the year, 1 for 1 January.
 int day_of_year(int mm, int dd, int yy);
+// The name of weekday 1-7, padded with blanks to 9 characters ("Sunday   ").
+const char* weekday_name(int weekday);
 
 }  // namespace orviks
