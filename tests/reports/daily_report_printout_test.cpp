@@ -123,6 +123,25 @@ TEST(DailyReportPrintout, TheFiftyFifthLineIsFollowedByAHeadingEvenAtTheEnd) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4 + 55 + 4 + 1);
 }
 
+// Every person starts a page: 1000 people make 1000 pages, and the page
+// number takes a fourth position when it needs one.
+TEST(DailyReportPrintout, PageNumbersPast999PrintInFull) {
+    std::vector<ActivityRecord> activities;
+    for (int i = 0; i < 1000; ++i) {
+        char key[9], person[11];
+        std::snprintf(key, sizeof key, "6%07d", i);
+        std::snprintf(person, sizeof person, "P%04d", i);
+        activities.push_back(Activity(key, person, "ROOM", "TASK").every_day().describe("Work"));
+    }
+    const std::string text = readable_printout(print_report(activities, kBasicDate));
+    EXPECT_NE(text.find("   Activities for P0000                      03/14/89 Tuesday        Page-  1\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<FF>   Activities for P0998                      03/14/89 Tuesday        Page-999\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<FF>   Activities for P0999                      03/14/89 Tuesday        Page-1000\n"),
+              std::string::npos);
+}
+
 TEST(DailyReportPrintout, StopsAtTheFirstSinkFailure) {
     DailySelector selector(kBasicDate);
     for (const ActivityRecord& activity : basic_activities()) selector.add(activity);
