@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "main/app.h"
@@ -64,6 +66,11 @@ protected:
             if (screen.text(row, column, column + static_cast<int>(wanted.size()) - 1) == wanted)
                 return true;
         return false;
+    }
+
+    std::string printed() const {
+        std::ifstream file(directory / "printer.out", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
     MemoryConsole console;
@@ -227,6 +234,8 @@ TEST_F(SpineTest, DailyReportShowsThePrintingMessageBeforeItRunsAndReopensTheFil
     console.key(13).key(13).key(13).key(13).key(27);
     run_report_menu(app);
     EXPECT_TRUE(was_presented(24, 40, " Printing report - Please wait "));
+    // The report ran on the empty file: its one rule line and the page eject.
+    EXPECT_EQ(printed(), std::string(80, '-') + "\r\n\f\r\n");
     EXPECT_TRUE(app.data_file.is_open());
     EXPECT_EQ(app.report_menu_start, 1);
     EXPECT_EQ(console.keys_left(), 0u);
@@ -248,6 +257,7 @@ TEST_F(SpineTest, CalendarIsPrintedForTheMonthEntered) {
     EXPECT_TRUE(was_presented(24, 40, " Printing report - Please wait "));
     EXPECT_EQ(app.report_menu_start, 2);
     EXPECT_EQ(std::string(app.report_month, 5), "02/98");
+    EXPECT_NE(printed().find("February 1998"), std::string::npos);
 }
 
 TEST(CommandLineParser, Forms) {
