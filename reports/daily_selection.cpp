@@ -14,18 +14,20 @@ bool is_scheduled(const ActivityRecord& record) {
     return frequency == 'D' || frequency == 'W' || frequency == 'M';
 }
 
-// The last keys of the order key: the half of day, then the appointment
-// time within its half (HHMM as a number, 12 counted as 0).
-uint64_t time_key(const ActivityRecord& record) {
+// The last keys of the order key, in 30 bits: the half of day (its two
+// characters, 16 bits), then the appointment time within its half (HHMM as
+// a number below 10000, 14 bits, with 12 counted as 0).
+constexpr int kTimeBits = 14;
+uint32_t time_key(const ActivityRecord& record) {
     const int hours = digit_field_value(record.appointment_hours, sizeof record.appointment_hours);
     const int minutes = digit_field_value(record.appointment_minutes, sizeof record.appointment_minutes);
-    const uint64_t half = static_cast<uint64_t>(static_cast<unsigned char>(record.appointment_half[0])) << 8 |
+    const uint32_t half = static_cast<uint32_t>(static_cast<unsigned char>(record.appointment_half[0])) << 8 |
                           static_cast<unsigned char>(record.appointment_half[1]);
-    return half << 16 | static_cast<uint64_t>((hours == 12 ? 0 : hours) * 100 + minutes);
+    return half << kTimeBits | static_cast<uint32_t>((hours == 12 ? 0 : hours) * 100 + minutes);
 }
 
 // The order key: the entry kind, the reminder offset, then the time key.
-uint64_t order_key(uint64_t time, char kind, int offset) {
+uint64_t order_key(uint32_t time, char kind, int offset) {
     return static_cast<uint64_t>(static_cast<unsigned char>(kind)) << 48 |
            static_cast<uint64_t>(offset) << 40 | time;
 }
@@ -36,43 +38,6 @@ uint64_t big_endian_word(const unsigned char* bytes) {
     if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     return word;
 }
-
-// The group of an activity in the report order: person, location, activity
-// name and the first digit of its priority, 31 characters held as four
-// big-endian words, so that comparing the words compares the characters.
-// It carries where the record's entries are, so that walking the sorted
-// keys needs no other lookup.
-struct GroupKey {
-    uint64_t words[4];
-    uint32_t record_index;
-    uint32_t first_entry;  // the record's entries in the order released:
-    uint8_t entry_count;   // today's entry first, if there is one
-    bool has_today;
-
-    GroupKey(const ActivityRecord& record, uint32_t index, uint32_t first, uint8_t count, bool today)
-        : record_index(index), first_entry(first), entry_count(count), has_today(today) {
-        unsigned char text[32] = {};
-        std::memcpy(text, record.assigned_to, 10);
-        std::memcpy(text + 10, record.location, 10);
-        std::memcpy(text + 20, record.activity_name, 10);
-        text[30] = static_cast<unsigned char>(record.priority[0]);
-        for (int w = 0; w < 4; ++w) words[w] = big_endian_word(text + 8 * w);
-    }
-    bool same_person(const GroupKey& other) const {
-        // The person is the first 10 characters: word 0 and the top two
-        // bytes of word 1.
-        return words[0] == other.words[0] && (words[1] >> 48) == (other.words[1] >> 48);
-    }
-    bool same_group(const GroupKey& other) const {
-        return std::equal(words, words + 4, other.words);
-    }
-    // By the group, then by the order of release.
-    friend bool operator<(const GroupKey& a, const GroupKey& b) {
-        for (int w = 0; w < 4; ++w)
-            if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
-        return a.record_index < b.record_index;
-    }
-};
 
 bool by_order_key(const SortEntry& a, const SortEntry& b) { return a.order_key < b.order_key; }
 
@@ -93,6 +58,44 @@ void stable_sort_run(SortEntry* first, SortEntry* last) {
 
 }  // namespace
 
+// The group of a selected activity in the report order: person, location,
+// activity name and the first digit of its priority, 31 characters held as
+// four big-endian words, so that comparing the words compares the
+// characters; and what is needed to make its entries, apart from its
+// reminder days.
+struct SelectedGroup {
+    uint64_t words[4];
+    uint32_t record_index;
+    uint32_t time : 30;      // time_key()
+    uint32_t has_today : 1;  // it falls due on the report date
+    uint32_t timed : 1;      // it has an appointment time
+
+    SelectedGroup(const ActivityRecord& record, uint32_t index, bool today)
+        : record_index(index),
+          time(time_key(record)),
+          has_today(today),
+          timed(has_appointment_time(record)) {
+        unsigned char text[32] = {};
+        std::memcpy(text, record.assigned_to, 10);
+        std::memcpy(text + 10, record.location, 10);
+        std::memcpy(text + 20, record.activity_name, 10);
+        text[30] = static_cast<unsigned char>(record.priority[0]);
+        for (int w = 0; w < 4; ++w) words[w] = big_endian_word(text + 8 * w);
+    }
+    bool same_person(const SelectedGroup& other) const {
+        // The person is the first 10 characters: word 0 and the top two
+        // bytes of word 1.
+        return words[0] == other.words[0] && (words[1] >> 48) == (other.words[1] >> 48);
+    }
+    bool same_group(const SelectedGroup& other) const { return std::equal(words, words + 4, other.words); }
+    // By the group, then by the order of selection.
+    friend bool operator<(const SelectedGroup& a, const SelectedGroup& b) {
+        for (int w = 0; w < 4; ++w)
+            if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+        return a.record_index < b.record_index;
+    }
+};
+
 ReminderWindow::ReminderWindow(CalendarDate report_date) {
     tables_.push_back(build_month_table(report_date.mm, report_date.yy));
     CalendarDate date = report_date;
@@ -112,89 +115,82 @@ DailySelector::DailySelector(CalendarDate report_date)
       report_month_(build_month_table(report_date.mm, report_date.yy)),
       selection_(report_date) {}
 
+DailySelector::~DailySelector() = default;
+
 void DailySelector::add(const ActivityRecord& record) {
     if (!is_scheduled(record)) return;
-    const size_t entries_before = released_.size();
-    const bool timed = has_appointment_time(record);
-    const uint64_t time = time_key(record);
-
-    if (is_due_on(record, report_month_, report_date_.dd))
-        release(time, kTodaySection, timed ? kTodayTimed : kTodayUntimed, 0);
+    const bool today = is_due_on(record, report_month_, report_date_.dd);
+    ReminderDays days;
+    int reminders = 0;
     const int window = std::min(digit_field_value(record.reminder_days, sizeof record.reminder_days),
                                 selection_.window.length());
     for (int n = 1; n <= window; ++n) {
         if (!selection_.window.is_due(record, n)) continue;
-        char kind = kReminderFarAhead;
-        if (n < kFarAheadOffset) kind = timed ? kReminderTimed : kReminderUntimed;
-        release(time, kReminderSection, kind, n);
+        days.bits[(n - 1) / 64] |= uint64_t{1} << ((n - 1) % 64);
+        ++reminders;
     }
+    if (!today && reminders == 0) return;
 
-    if (released_.size() != entries_before) {
-        selection_.records.add(record);
-        first_entry_.push_back(static_cast<uint32_t>(entries_before));
-    }
-}
-
-void DailySelector::release(uint64_t time, char section, char kind, int offset) {
-    SortEntry entry;
-    entry.order_key = order_key(time, kind, offset);
-    // The record is stored after its entries, at the index it will have.
-    entry.record_index = static_cast<uint32_t>(selection_.records.size());
-    entry.section = section;
-    entry.entry_kind = kind;
-    entry.reminder_offset = static_cast<uint8_t>(offset);
-    released_.add(entry);
+    const uint32_t index = selection_.records.add(record);
+    groups_.emplace_back(record, index, today);
+    reminder_days_.push_back(days);
+    entry_count_ += (today ? 1 : 0) + static_cast<size_t>(reminders);
 }
 
 // The groups of the selected activities are sorted once; walking them person
 // by person, first for today's entries and then for the reminders, gives the
 // entries in the order of person, section and group. Inside a group the
-// entries are sorted stably by their order key; the records of a group are
-// walked in the order of release, so equal entries keep that order.
+// entries are sorted stably by their order key; the activities of a group are
+// walked in the order of selection and each one's reminders by ascending
+// date, so equal entries keep the order in which they were released.
 DailySelection DailySelector::take_sorted() {
-    const RecordStore& records = selection_.records;
-    first_entry_.push_back(static_cast<uint32_t>(released_.size()));
-
-    std::vector<GroupKey> groups;
-    groups.reserve(records.size());
-    for (uint32_t i = 0; i < records.size(); ++i) {
-        const uint32_t first = first_entry_[i];
-        const auto count = static_cast<uint8_t>(first_entry_[i + 1] - first);
-        groups.emplace_back(records[i], i, first, count, !released_[first].is_reminder());
-    }
-    first_entry_ = {};
-    std::sort(groups.begin(), groups.end());
+    std::sort(groups_.begin(), groups_.end());
 
     std::vector<SortEntry>& entries = selection_.entries;
-    entries.reserve(released_.size());
-    // Appends the entries of one section of the records groups[from, to),
-    // sorted inside each group.
-    const auto append_section = [&](size_t from, size_t to, char section) {
+    entries.reserve(entry_count_);
+    const auto add_entry = [&entries](const SelectedGroup& group, char kind, int offset) {
+        SortEntry entry;
+        entry.order_key = order_key(group.time, kind, offset);
+        entry.record_index = group.record_index;
+        entry.entry_kind = kind;
+        entry.reminder_offset = static_cast<uint8_t>(offset);
+        entries.push_back(entry);
+    };
+    const auto add_reminders = [&](const SelectedGroup& group) {
+        const ReminderDays& days = reminder_days_[group.record_index];
+        for (int word = 0; word < 2; ++word) {
+            for (uint64_t bits = days.bits[word]; bits != 0; bits &= bits - 1) {
+                const int n = 64 * word + std::countr_zero(bits) + 1;
+                char kind = kReminderFarAhead;
+                if (n < kFarAheadOffset) kind = group.timed ? kReminderTimed : kReminderUntimed;
+                add_entry(group, kind, n);
+            }
+        }
+    };
+    // The entries of one section of groups_[from, to), sorted inside each
+    // group.
+    const auto add_section = [&](size_t from, size_t to, bool reminders) {
         size_t run = entries.size();
         for (size_t g = from; g < to; ++g) {
-            if (g > from && !groups[g].same_group(groups[g - 1])) {
+            if (g > from && !groups_[g].same_group(groups_[g - 1])) {
                 stable_sort_run(entries.data() + run, entries.data() + entries.size());
                 run = entries.size();
             }
-            const GroupKey& key = groups[g];
-            if (section == kTodaySection) {
-                if (key.has_today) entries.push_back(released_[key.first_entry]);
-            } else {
-                const uint32_t end = key.first_entry + key.entry_count;
-                for (uint32_t e = key.first_entry + (key.has_today ? 1 : 0); e < end; ++e)
-                    entries.push_back(released_[e]);
-            }
+            const SelectedGroup& group = groups_[g];
+            if (reminders) add_reminders(group);
+            else if (group.has_today) add_entry(group, group.timed ? kTodayTimed : kTodayUntimed, 0);
         }
         stable_sort_run(entries.data() + run, entries.data() + entries.size());
     };
-    for (size_t person = 0; person < groups.size();) {
+    for (size_t person = 0; person < groups_.size();) {
         size_t next = person + 1;
-        while (next < groups.size() && groups[next].same_person(groups[person])) ++next;
-        append_section(person, next, kTodaySection);
-        append_section(person, next, kReminderSection);
+        while (next < groups_.size() && groups_[next].same_person(groups_[person])) ++next;
+        add_section(person, next, false);
+        add_section(person, next, true);
         person = next;
     }
-    released_.clear();
+    groups_ = {};
+    reminder_days_ = {};
     return std::move(selection_);
 }
 

@@ -84,20 +84,21 @@ private:
 using RecordStore = BlockStore<ActivityRecord, 4096>;
 
 // One selected occurrence of an activity. The report order is: the person,
-// the section, the group (location, activity name, priority digit), each in
-// plain character order; then, inside a group, the order key, which holds
-// the entry kind, the reminder offset (it orders reminders by their true
-// date: 01/01/00 after 12/31/99), the half of day, and the appointment time
-// within its half with 12 counted as 0 (12:15PM before 01:00PM).
+// the section (today's entries before reminders), the group (location,
+// activity name, priority digit), each in plain character order; then,
+// inside a group, the order key, which holds the entry kind, the reminder
+// offset (it orders reminders by their true date: 01/01/00 after 12/31/99),
+// the half of day, and the appointment time within its half with 12 counted
+// as 0 (12:15PM before 01:00PM).
 struct SortEntry {
     uint64_t order_key = 0;
     uint32_t record_index = 0;  // in DailySelection::records
-    char section = kTodaySection;
     char entry_kind = kTodayUntimed;
     uint8_t reminder_offset = 0;  // 1-99 days ahead, 0 for today's entries
 
-    bool is_reminder() const { return section == kReminderSection; }
+    bool is_reminder() const { return entry_kind >= kReminderTimed; }
 };
+static_assert(sizeof(SortEntry) == 16);
 
 // What the selection hands to the printing: the activities that gave at
 // least one entry, as they were read, their entries in the report order, and
@@ -109,11 +110,22 @@ struct DailySelection {
     ReminderWindow window;
 };
 
+// The sort key of a selected activity's group, and what its entries are.
+struct SelectedGroup;
+// The days of its reminder window on which an activity falls due: bit n - 1
+// for n days ahead.
+struct ReminderDays {
+    uint64_t bits[2] = {0, 0};
+};
+
 // Releases the entries of the activities of one report date.
 class DailySelector {
 public:
     // The date must be a real date (see correct_report_date).
     explicit DailySelector(CalendarDate report_date);
+    ~DailySelector();
+    DailySelector(const DailySelector&) = delete;
+    DailySelector& operator=(const DailySelector&) = delete;
 
     // The entries of one activity, in the order in which they are released:
     // today's entry first, then the reminders by ascending date.
@@ -124,15 +136,14 @@ public:
     DailySelection take_sorted();
 
 private:
-    void release(uint64_t time_key, char section, char kind, int offset);
-
     CalendarDate report_date_;
     MonthTable report_month_;
     DailySelection selection_;
-    // The entries in the order released; those of record r are
-    // first_entry_[r] up to first_entry_[r + 1].
-    BlockStore<SortEntry, 16384> released_;
-    std::vector<uint32_t> first_entry_;
+    // For each selected activity, in the order of selection_.records (the
+    // groups are sorted when the entries are).
+    std::vector<SelectedGroup> groups_;
+    std::vector<ReminderDays> reminder_days_;
+    size_t entry_count_ = 0;
 };
 
 }  // namespace orviks
