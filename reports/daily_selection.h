@@ -70,10 +70,6 @@ public:
     T& operator[](size_t index) { return blocks_[index / kBlock][index % kBlock]; }
     const T& operator[](size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
     size_t size() const { return size_; }
-    void clear() {
-        blocks_.clear();
-        size_ = 0;
-    }
 
 private:
     std::vector<std::unique_ptr<T[]>> blocks_;
