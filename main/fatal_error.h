@@ -20,6 +20,8 @@ struct FatalFileError : std::runtime_error {
                              (status.detail.empty() ? "" : ": " + status.detail)) {}
     FatalFileError(const std::string& file_name, const std::string& what)
         : std::runtime_error(file_name + ": " + what) {}
+    // A report whose own message already names the file.
+    explicit FatalFileError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Throws FatalFileError when the status is fatal; hands back the others.

@@ -114,7 +114,7 @@ void print_daily_report(App& app) {
     // Each call starts the report from its initial state: it keeps none.
     ReportOutcome outcome = ORVRP1(app.report_date, app.data_file_name, PrinterUse::full_screen);
     if (outcome.kind == ReportOutcome::Kind::data_file_failed)
-        throw FatalFileError(name, outcome.message);
+        throw FatalFileError(outcome.message);  // it names the file
     check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");
     if (outcome.kind == ReportOutcome::Kind::printer_failed) show_printer_error(app);
 }

@@ -27,9 +27,6 @@ constexpr int kLineCapacity = 128;
 constexpr int kDescriptionColumn = 40;
 constexpr size_t kDescriptionHalf = 40;
 
-// By weekday number 1-7, each 9 characters.
-constexpr const char* kDayNames[8] = {"         ", "Sunday   ", "Monday   ", "Tuesday  ", "Wednesday",
-                                      "Thursday ", "Friday   ", "Saturday "};
 constexpr const char* kMonthAbbreviations[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -197,7 +194,7 @@ void DailyPrintout::print_page_heading(std::string_view person) {
     put(1, kHeadingLead);
     put(19, person);
     put(46, std::string_view(date, sizeof date));
-    put(55, kDayNames[day_of_week(mm, dd, yy)]);
+    put(55, weekday_name(day_of_week(mm, dd, yy)));
     put(70, "Page-");
     put(75, page);
     if (page_number_ == 1) write_line();
@@ -232,7 +229,7 @@ void DailyPrintout::put_date_time(const SortEntry& entry, const ActivityRecord& 
         std::memcpy(to + 3, record.appointment_minutes, 2);
         std::memcpy(to + 5, record.appointment_half, half_length);
     };
-    const char* day_name = entry.is_reminder() ? kDayNames[window.weekday(entry.reminder_offset)] : "";
+    const char* day_name = entry.is_reminder() ? weekday_name(window.weekday(entry.reminder_offset)) : "";
     switch (entry.entry_kind) {
     case kTodayTimed:
         put_time(2);
