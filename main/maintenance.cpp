@@ -235,30 +235,23 @@ void browse_activities(App& app, Direction direction) {
     draw_activity_form(app);
     for (;;) {
         app.form_mode = FormMode::display;
-        if (direction == Direction::forward) {
-            FileStatus status = app.data_file.read_next(app.record);
-            if (check_read_status(app, status, "read next").at_end()) {
-                end_seen = true;
+        if (direction != Direction::stay) {
+            const bool forward = direction == Direction::forward;
+            FileStatus status = forward ? app.data_file.read_next(app.record)
+                                        : app.data_file.read_previous(app.record);
+            if (check_read_status(app, status, forward ? "read next" : "read previous").at_end()) {
+                // An end of the file: the form shows the initial values with
+                // the message, and Display mode turns round; meeting the
+                // second end in one visit ends it.
+                const Message& message = forward ? kNoFurtherRecords : kNoPreviousRecords;
+                (forward ? end_seen : start_seen) = true;
                 clear_activity_record(app.record);
                 show_activity_fields(app);
                 clear_message_line(app);
-                show_message(app, kNoFurtherRecords);
-                direction = Direction::backward;
-                if (start_seen) return;
-                standing = &kNoFurtherRecords;
-                continue;
-            }
-        } else if (direction == Direction::backward) {
-            FileStatus status = app.data_file.read_previous(app.record);
-            if (check_read_status(app, status, "read previous").at_end()) {
-                start_seen = true;
-                clear_activity_record(app.record);
-                show_activity_fields(app);
-                clear_message_line(app);
-                show_message(app, kNoPreviousRecords);
-                direction = Direction::forward;
-                if (end_seen) return;
-                standing = &kNoPreviousRecords;
+                show_message(app, message);
+                direction = forward ? Direction::backward : Direction::forward;
+                if (end_seen && start_seen) return;
+                standing = &message;
                 continue;
             }
         }
