@@ -69,14 +69,15 @@ BenchFiles& files() {
     return instance;
 }
 
-void BM_ReadNextByRecordKey(benchmark::State& state) {
+// Every record by read next, in the order of one key of reference.
+void BM_ReadNext(benchmark::State& state, KeyNumber key) {
     DataFile data;
     if (!data.open(files().full_file, OpenMode::read_only).ok()) std::abort();
     ActivityRecord record, zeros;
     std::memset(zeros.bytes(), 0, ActivityRecord::kSize);
     int64_t reads = 0;
     for (auto _ : state) {
-        data.start_greater(kPrimaryKey, zeros);
+        data.start_greater(key, zeros);
         int count = 0;
         while (data.read_next(record).ok()) ++count;
         if (count != kRecords) state.SkipWithError("wrong count");
@@ -84,24 +85,8 @@ void BM_ReadNextByRecordKey(benchmark::State& state) {
     }
     state.SetItemsProcessed(reads);
 }
-BENCHMARK(BM_ReadNextByRecordKey)->Unit(benchmark::kMillisecond);
-
-void BM_ReadNextByActivityName(benchmark::State& state) {
-    DataFile data;
-    if (!data.open(files().full_file, OpenMode::read_only).ok()) std::abort();
-    ActivityRecord record, zeros;
-    std::memset(zeros.bytes(), 0, ActivityRecord::kSize);
-    int64_t reads = 0;
-    for (auto _ : state) {
-        data.start_greater(kActivityNameKey, zeros);
-        int count = 0;
-        while (data.read_next(record).ok()) ++count;
-        if (count != kRecords) state.SkipWithError("wrong count");
-        reads += count;
-    }
-    state.SetItemsProcessed(reads);
-}
-BENCHMARK(BM_ReadNextByActivityName)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadNext, ByRecordKey, kPrimaryKey)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadNext, ByActivityName, kActivityNameKey)->Unit(benchmark::kMillisecond);
 
 // From each value, start greater on it and read next: the first record of
 // the following value; 1,000 distinct names among 100,000 records.
