@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 
+#include "activity/companion_files.h"
 #include "activity/sqlite_handle.h"
 
 namespace orviks {
@@ -126,6 +127,8 @@ constexpr const char* kRewriteSql =
     " WHERE record_key = ?1"
     " RETURNING name_order, assignee_order, location_order";
 constexpr const char* kDeleteSql = "DELETE FROM activity WHERE record_key = ?1";
+constexpr const char* kKeysFromSql =
+    "SELECT record_key FROM activity WHERE record_key >= ?1 ORDER BY record_key";
 constexpr const char* kAllRecordsSql = "SELECT record FROM activity ORDER BY record_key";
 
 FileStatus make_status(const char* code, std::string detail = {}) {
@@ -208,11 +211,13 @@ struct DataFile::State {
     bool has_records_table = false;
     KeyNumber key = kPrimaryKey;
     Position position;
+    // The write orders a rewrite gave the record in each key, for the position.
+    std::array<int64_t, 4> pending_orders{};
 
     // The connection comes first, so that it is closed after the statements.
     sqlite::Database db;
     std::array<KeyStatements, 4> keys;
-    Statement read_by_key, next_order, insert, rewrite, remove, all_records;
+    Statement read_by_key, next_order, insert, rewrite, remove, all_records, keys_from;
 
     FileStatus storage_failure(const std::string& what) const {
         std::string detail = what;
@@ -226,7 +231,7 @@ struct DataFile::State {
     void close_connection() {
         keys = {};
         for (Statement* statement : {&read_by_key, &next_order, &insert, &rewrite, &remove,
-                                     &all_records})
+                                     &all_records, &keys_from})
             *statement = Statement();
         db.reset();
     }
@@ -234,6 +239,10 @@ struct DataFile::State {
     FileStatus start(KeyNumber key, const ActivityRecord& record, bool greater);
     int64_t take_write_orders(int64_t count);
     int insert_record(const ActivityRecord& record, int64_t order);
+    FileStatus check_unchanged(const ActivityRecord& as_read);
+    FileStatus take_next_free_key(ActivityRecord& record);
+    FileStatus rewrite_in_transaction(const ActivityRecord& record);
+    FileStatus delete_in_transaction(const ActivityRecord& record);
 };
 
 DataFile::DataFile() : state_(std::make_unique<State>()) {}
@@ -378,7 +387,8 @@ FileStatus DataFile::open(const std::string& file_name, OpenMode mode) {
             s.insert = Statement(db, kInsertSql);
             s.rewrite = Statement(db, kRewriteSql);
             s.remove = Statement(db, kDeleteSql);
-            if (!s.next_order || !s.insert || !s.rewrite || !s.remove)
+            s.keys_from = Statement(db, kKeysFromSql);
+            if (!s.next_order || !s.insert || !s.rewrite || !s.remove || !s.keys_from)
                 return fail(s.storage_failure("cannot be opened"));
         }
     }
@@ -567,6 +577,94 @@ FileStatus DataFile::write(const ActivityRecord& record) {
     return success();
 }
 
+namespace {
+
+constexpr int kHundredthsPerDay = 24 * 60 * 60 * 100;
+
+// A record_key as hundredths of a second since midnight; -1 when it is not a
+// time of day.
+int hundredths_of(std::string_view key) {
+    if (key.size() != 8) return -1;
+    int parts[4];
+    for (int i = 0; i < 4; ++i) {
+        const char high = key[2 * i], low = key[2 * i + 1];
+        if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
+        parts[i] = (high - '0') * 10 + (low - '0');
+    }
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return -1;
+    return ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 100 + parts[3];
+}
+
+// The eight digits HHMMSShh of a time of day in hundredths.
+std::string time_key(int hundredths) {
+    const int parts[4] = {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
+                          hundredths % 100};
+    std::string key(8, '0');
+    for (int i = 0; i < 4; ++i) {
+        key[2 * i] = static_cast<char>('0' + parts[i] / 10);
+        key[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+    }
+    return key;
+}
+
+}  // namespace
+
+// Moves the record's key on to the first time of day after it that no stored
+// record has, inside the caller's transaction. A key that is no time of day
+// counts as the end of the day. '30' when every key of the day is taken.
+FileStatus DataFile::State::take_next_free_key(ActivityRecord& record) {
+    const int taken = hundredths_of(record.key_text());
+    int candidate = taken < 0 ? 0 : (taken + 1) % kHundredthsPerDay;
+    // The stored keys are walked in order from the candidate, each one equal
+    // to it moving it on by one: the first gap is the free key. A walk that
+    // runs past the end of the day starts once more from midnight.
+    for (int walk = 0; walk < 2; ++walk) {
+        std::string wanted = time_key(candidate);
+        StatementUse use(keys_from);
+        use.bind_blob(1, wanted.data(), static_cast<int>(wanted.size()));
+        bool past_midnight = false;
+        for (;;) {
+            const int stepped = use.step();
+            if (stepped == SQLITE_DONE) break;
+            if (stepped != SQLITE_ROW) return storage_failure("cannot be written");
+            if (use.column_blob(0) != wanted) break;
+            candidate = (candidate + 1) % kHundredthsPerDay;
+            if (candidate == taken) return make_status("30", "cannot be written: every record_key is taken");
+            if (candidate == 0) {
+                past_midnight = true;
+                break;
+            }
+            wanted = time_key(candidate);
+        }
+        if (!past_midnight) {
+            std::memcpy(record.record_key, wanted.data(), sizeof record.record_key);
+            return success();
+        }
+    }
+    return make_status("30", "cannot be written: every record_key is taken");
+}
+
+FileStatus DataFile::write_new(ActivityRecord& record) {
+    State& s = *state_;
+    if (!s.db || s.mode != OpenMode::read_write)
+        return make_status("48", "the data file is not open for writing");
+    sqlite::WriteTransaction transaction(s.db.get());
+    if (!transaction.begun()) return s.storage_failure("cannot be written");
+    const int64_t order = s.take_write_orders(1);
+    if (order < 0) return s.storage_failure("cannot be written");
+    ActivityRecord keyed = record;
+    for (;;) {
+        const int inserted = s.insert_record(keyed, order);
+        if (inserted == SQLITE_DONE) break;
+        if (!is_duplicate_key(inserted)) return s.storage_failure("cannot be written");
+        const FileStatus moved = s.take_next_free_key(keyed);
+        if (!moved.ok()) return moved;
+    }
+    if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
+    record = keyed;
+    return success();
+}
+
 FileStatus DataFile::write_all(const std::vector<ActivityRecord>& records, size_t& refused_index) {
     State& s = *state_;
     if (!s.db || s.mode != OpenMode::read_write)
@@ -589,49 +687,98 @@ FileStatus DataFile::write_all(const std::vector<ActivityRecord>& records, size_
     return success();
 }
 
-FileStatus DataFile::rewrite(const ActivityRecord& record) {
+// Inside the caller's transaction: '00' while the stored record with the key
+// of `as_read` is still byte for byte the same, '23' when there is none, '24'
+// when it differs.
+FileStatus DataFile::State::check_unchanged(const ActivityRecord& as_read) {
+    const std::string wanted = key_bytes(as_read, kPrimaryKey);
+    StatementUse use(read_by_key);
+    use.bind_blob(1, wanted.data(), static_cast<int>(wanted.size()));
+    const int stepped = use.step();
+    if (stepped == SQLITE_DONE) return make_status("23");
+    if (stepped != SQLITE_ROW) return storage_failure("cannot be read");
+    const std::string_view stored = use.column_blob(0);
+    if (stored != std::string_view(as_read.bytes(), ActivityRecord::kSize)) return make_status("24");
+    return success();
+}
+
+// The update of a rewrite inside the caller's transaction; the position at
+// the rewritten record stays with it, wherever its new key places it.
+FileStatus DataFile::State::rewrite_in_transaction(const ActivityRecord& record) {
+    const int64_t order = take_write_orders(1);
+    if (order < 0) return storage_failure("cannot be written");
+    pending_orders = {0, 0, 0, 0};
+    {
+        StatementUse use(rewrite);
+        for (int key = 0; key < 4; ++key)
+            use.bind_blob(key + 1, record.bytes() + kKeyFields[key].offset, kKeyFields[key].length);
+        use.bind_blob(5, record.bytes(), ActivityRecord::kSize);
+        use.bind_int64(6, order);
+        const int stepped = use.step();
+        if (stepped == SQLITE_DONE) return make_status("23");
+        if (stepped != SQLITE_ROW) return storage_failure("cannot be written");
+        for (int key = 1; key < 4; ++key) pending_orders[key] = use.column_int64(key - 1);
+        if (use.step() != SQLITE_DONE) return storage_failure("cannot be written");
+    }
+    return success();
+}
+
+FileStatus DataFile::State::delete_in_transaction(const ActivityRecord& record) {
+    const std::string key = key_bytes(record, kPrimaryKey);
+    StatementUse use(remove);
+    use.bind_blob(1, key.data(), static_cast<int>(key.size()));
+    if (use.step() != SQLITE_DONE) return storage_failure("cannot be written");
+    if (sqlite3_changes(db.get()) == 0) return make_status("23");
+    return success();
+}
+
+FileStatus DataFile::rewrite(const ActivityRecord& record) { return rewrite_checked(record, nullptr); }
+
+FileStatus DataFile::rewrite(const ActivityRecord& record, const ActivityRecord& as_read) {
+    return rewrite_checked(record, &as_read);
+}
+
+FileStatus DataFile::rewrite_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
     State& s = *state_;
     if (!s.db || s.mode != OpenMode::read_write)
         return make_status("49", "the data file is not open for writing");
     sqlite::WriteTransaction transaction(s.db.get());
     if (!transaction.begun()) return s.storage_failure("cannot be written");
-    const int64_t order = s.take_write_orders(1);
-    if (order < 0) return s.storage_failure("cannot be written");
-    int64_t orders[4] = {0, 0, 0, 0};
-    {
-        StatementUse use(s.rewrite);
-        for (int key = 0; key < 4; ++key)
-            use.bind_blob(key + 1, record.bytes() + kKeyFields[key].offset,
-                          kKeyFields[key].length);
-        use.bind_blob(5, record.bytes(), ActivityRecord::kSize);
-        use.bind_int64(6, order);
-        const int stepped = use.step();
-        if (stepped == SQLITE_DONE) return make_status("23");
-        if (stepped != SQLITE_ROW) return s.storage_failure("cannot be written");
-        for (int key = 1; key < 4; ++key) orders[key] = use.column_int64(key - 1);
-        if (use.step() != SQLITE_DONE) return s.storage_failure("cannot be written");
+    if (as_read != nullptr) {
+        const FileStatus unchanged = s.check_unchanged(*as_read);
+        if (!unchanged.ok()) return unchanged;
     }
+    const FileStatus rewritten = s.rewrite_in_transaction(record);
+    if (!rewritten.ok()) return rewritten;
     if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
-
     // A position at the rewritten record stays with it, wherever its new
     // key places it in the order of reference.
-    const std::string rewritten = key_bytes(record, kPrimaryKey);
-    if (s.position.place == Place::point && s.position.record_key == rewritten) {
+    if (s.position.place == Place::point && s.position.record_key == key_bytes(record, kPrimaryKey)) {
         s.position.key = key_bytes(record, s.key);
-        s.position.order = orders[s.key];
+        s.position.order = s.pending_orders[s.key];
     }
     return success();
 }
 
-FileStatus DataFile::delete_record(const ActivityRecord& record) {
+FileStatus DataFile::delete_record(const ActivityRecord& record) { return delete_checked(record, nullptr); }
+
+FileStatus DataFile::delete_record(const ActivityRecord& record, const ActivityRecord& as_read) {
+    return delete_checked(record, &as_read);
+}
+
+FileStatus DataFile::delete_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
     State& s = *state_;
     if (!s.db || s.mode != OpenMode::read_write)
         return make_status("49", "the data file is not open for writing");
-    const std::string key = key_bytes(record, kPrimaryKey);
-    StatementUse use(s.remove);
-    use.bind_blob(1, key.data(), static_cast<int>(key.size()));
-    if (use.step() != SQLITE_DONE) return s.storage_failure("cannot be written");
-    if (sqlite3_changes(s.db.get()) == 0) return make_status("23");
+    sqlite::WriteTransaction transaction(s.db.get());
+    if (!transaction.begun()) return s.storage_failure("cannot be written");
+    if (as_read != nullptr) {
+        const FileStatus unchanged = s.check_unchanged(*as_read);
+        if (!unchanged.ok()) return unchanged;
+    }
+    const FileStatus deleted = s.delete_in_transaction(record);
+    if (!deleted.ok()) return deleted;
+    if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
     return success();
 }
 
@@ -654,8 +801,8 @@ FileStatus DataFile::for_each_record(const std::function<bool(const ActivityReco
 }
 
 void remove_data_file(const std::string& file_name) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        ::unlink((file_name + suffix).c_str());
+    ::unlink(file_name.c_str());
+    for (const char* suffix : kCompanionSuffixes) ::unlink((file_name + suffix).c_str());
 }
 
 }  // namespace orviks

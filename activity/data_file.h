@@ -38,6 +38,11 @@ struct FileStatus {
     bool at_end() const { return code[0] == '1'; }
     bool invalid_key() const { return code[0] == '2'; }
     bool failed() const { return code[0] >= '3'; }
+    // The invalid-key statuses of a conditional rewrite or delete: no stored
+    // record with the key (deleted elsewhere), or a stored record that is no
+    // longer the one that was read (changed elsewhere).
+    bool no_such_record() const { return code[0] == '2' && code[1] == '3'; }
+    bool changed_elsewhere() const { return code[0] == '2' && code[1] == '4'; }
 };
 
 // The application_id that marks an SQLite database as an ORVIKS data file
@@ -68,9 +73,22 @@ public:
     // By the field of key `key` in the record; the record is not read.
     FileStatus start_equal(KeyNumber key, const ActivityRecord& record);
     FileStatus start_greater(KeyNumber key, const ActivityRecord& record);
+    // Adds the record; '22' when its record_key exists already.
     FileStatus write(const ActivityRecord& record);
+    // Adds a new activity: when its record_key is taken, the next free key
+    // after it in time-of-day order (00000000 follows 23595999) is taken
+    // inside the same transaction and left in the record, so that an add
+    // never fails on a key collision.
+    FileStatus write_new(ActivityRecord& record);
+    // Replaces the stored record with the same record_key; '23' when none.
     FileStatus rewrite(const ActivityRecord& record);
+    // The same, only while the stored record is still byte for byte
+    // `as_read`: '23' when it was deleted, '24' when it was changed since.
+    FileStatus rewrite(const ActivityRecord& record, const ActivityRecord& as_read);
+    // Removes the record with the record_key of `record`; '23' when none.
     FileStatus delete_record(const ActivityRecord& record);
+    // The same, only while the stored record is still `as_read` ('23', '24').
+    FileStatus delete_record(const ActivityRecord& record, const ActivityRecord& as_read);
 
     // Every record in record_key order, read from one consistent snapshot of
     // the file, handed to `visit` until it returns false. The position and
@@ -84,6 +102,9 @@ public:
     bool created_file() const;
 
 private:
+    FileStatus rewrite_checked(const ActivityRecord& record, const ActivityRecord* as_read);
+    FileStatus delete_checked(const ActivityRecord& record, const ActivityRecord* as_read);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -43,11 +43,7 @@ int run_daily_report_command(const std::string& date_text, const std::string& da
     }
     char report_date[8];
     std::memcpy(report_date, date_text.data(), sizeof report_date);
-    char data_file_name[kDataFileNameLength];
-    std::memset(data_file_name, ' ', sizeof data_file_name);
-    std::memcpy(data_file_name, data_file.data(), data_file.size());
-
-    const ReportOutcome outcome = ORVRP1(report_date, data_file_name, PrinterUse::batch);
+    const ReportOutcome outcome = ORVRP1(report_date, data_file, PrinterUse::batch);
     if (!outcome.printed()) {
         std::fprintf(stderr, "orviks: %s\n", outcome.message.c_str());
         return 1;

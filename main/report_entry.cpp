@@ -112,7 +112,7 @@ void print_daily_report(App& app) {
     check_file_status(app.data_file.close(), name, "close");
     show_printing_message(app);
     // Each call starts the report from its initial state: it keeps none.
-    ReportOutcome outcome = ORVRP1(app.report_date, app.data_file_name, PrinterUse::full_screen);
+    ReportOutcome outcome = ORVRP1(app.report_date, name, PrinterUse::full_screen);
     if (outcome.kind == ReportOutcome::Kind::data_file_failed)
         throw FatalFileError(outcome.message);  // it names the file
     check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");

@@ -17,10 +17,6 @@ namespace orviks {
 
 namespace {
 
-std::string file_name_of(const char (&data_file_name)[40]) {
-    return std::string(without_trailing_spaces(std::string_view(data_file_name, sizeof data_file_name)));
-}
-
 ReportOutcome data_file_failure(const std::string& file_name, const std::string& operation,
                                 const FileStatus& status) {
     ReportOutcome outcome;
@@ -74,14 +70,13 @@ private:
 
 }  // namespace
 
-ReportOutcome ORVRP1(char (&report_date)[8], const char (&data_file_name)[40], PrinterUse use) {
+ReportOutcome ORVRP1(char (&report_date)[8], const std::string& file_name, PrinterUse use) {
     correct_report_date(report_date);
     CalendarDate date;
     if (!parse_report_date(report_date, date))
         return printer_failure("no report printed: \"" + std::string(report_date, sizeof report_date) +
                                "\" is not a date MM/DD/YY");
 
-    const std::string file_name = file_name_of(data_file_name);
     DailySelector selector(date);
     {
         DataFile file;

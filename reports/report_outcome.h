@@ -23,8 +23,8 @@ struct ReportOutcome {
 ReportOutcome ORVCAL(const char (&report_month)[5], PrinterUse use);
 
 // The daily activity report of report_date (MM/DD/YY) from the data file
-// named by data_file_name (40 characters, blank padded). The date may be
-// corrected in place (a day past the end of its month).
-ReportOutcome ORVRP1(char (&report_date)[8], const char (&data_file_name)[40], PrinterUse use);
+// named exactly by data_file_name. The date may be corrected in place (a day
+// past the end of its month).
+ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, PrinterUse use);
 
 }  // namespace orviks

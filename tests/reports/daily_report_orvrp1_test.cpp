@@ -37,10 +37,7 @@ protected:
     ReportOutcome run(std::string& date, const std::string& data_file, PrinterUse use = PrinterUse::batch) {
         char report_date[8];
         std::memcpy(report_date, date.data(), sizeof report_date);
-        char data_file_name[40];
-        std::memset(data_file_name, ' ', sizeof data_file_name);
-        std::memcpy(data_file_name, data_file.data(), data_file.size());
-        ReportOutcome outcome = ORVRP1(report_date, data_file_name, use);
+        ReportOutcome outcome = ORVRP1(report_date, data_file, use);
         date.assign(report_date, sizeof report_date);
         return outcome;
     }
