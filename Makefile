@@ -1,11 +1,15 @@
 # Front door of the project: make run, make test, make deps, make fuzz, make bench.
+# make run and make bench use the optimised build in $(BUILD); make test builds
+# the programs and tests once more, with the address and undefined-behaviour
+# sanitizers (every error fatal), in $(TESTBUILD), and runs everything there.
 BUILD     ?= build
+TESTBUILD ?= build/sanitize
 FUZZBUILD ?= build/fuzz
 JOBS      ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CLANGXX   := $(shell command -v clang++ 2>/dev/null)
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build test-build run test fuzz bench clean
 
 all: build
 
@@ -23,8 +27,19 @@ build: configure
 run: build
 	$(BUILD)/orviks
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+# -O1 with line tables only: the sanitizers' reports keep their file and line,
+# and the build takes about half the time of an optimised one with full debug
+# information.
+$(TESTBUILD)/CMakeCache.txt:
+	cmake -S . -B $(TESTBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+	  -DORVIKS_SANITIZE=ON -DORVIKS_BENCH=OFF
+
+test-build: deps $(TESTBUILD)/CMakeCache.txt
+	cmake --build $(TESTBUILD) -j $(JOBS)
+
+test: test-build
+	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 ifneq ($(CLANGXX),)
 	$(MAKE) --no-print-directory fuzz ORVIKS_FUZZ_SECONDS=10
 else

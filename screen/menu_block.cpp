@@ -9,7 +9,8 @@ namespace orviks {
 namespace {
 void put_padded(char* slot, std::string_view text) {
     std::memset(slot, ' ', MenuBlock::kTextLength);
-    std::memcpy(slot, text.data(), std::min<size_t>(text.size(), MenuBlock::kTextLength));
+    const size_t count = std::min<size_t>(text.size(), MenuBlock::kTextLength);
+    if (count > 0) std::memcpy(slot, text.data(), count);  // an empty view may hold no pointer
 }
 }  // namespace
 
