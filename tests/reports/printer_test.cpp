@@ -22,9 +22,10 @@ struct PrintResult {
     std::string error;
 };
 
-PrintResult print_lines(PrinterUse use, std::initializer_list<std::string_view> lines) {
+PrintResult print_lines(PrinterUse use, std::initializer_list<std::string_view> lines,
+                        const std::string& data_file = "") {
     PrintResult result;
-    std::unique_ptr<Printer> printer = Printer::open(use, result.error);
+    std::unique_ptr<Printer> printer = Printer::open(use, data_file, result.error);
     if (!printer) return result;
     result.opened = true;
     for (std::string_view line : lines) printer->write_line(line);
@@ -57,7 +58,7 @@ TEST_F(PrinterTest, ANamedFileIsAppendedToNeverTruncated) {
     ScopedEnvironment prn("PRN", (directory.path() / "printout").string());
     {
         std::string error;
-        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::full_screen, error);
+        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::full_screen, "", error);
         ASSERT_TRUE(printer) << error;
         EXPECT_TRUE(printer->write_line("title"));
         EXPECT_TRUE(printer->write_line_after_page_eject("next page"));
@@ -72,7 +73,7 @@ TEST_F(PrinterTest, ManyLinesArriveWhole) {
     std::string line(79, 'x');
     std::string error;
     {
-        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, error);
+        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
         ASSERT_TRUE(printer) << error;
         for (int i = 0; i < 2000; ++i) ASSERT_TRUE(printer->write_line(line));
         ASSERT_TRUE(printer->close(error)) << error;
@@ -167,7 +168,7 @@ TEST_F(PrinterTest, ACommandThatStopsReadingIsAFailureNotTheEndOfTheProgram) {
     // pipe holds is written after it, so the writes meet a broken pipe.
     ScopedEnvironment prn("PRN", "|head -c 10 > /dev/null");
     std::string error;
-    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, error);
+    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
     ASSERT_TRUE(printer) << error;
     const std::string line(200, 'x');
     bool all_written = true;
@@ -188,7 +189,7 @@ TEST_F(PrinterTest, ACommandThatStopsReadingIsAFailureNotTheEndOfTheProgram) {
 TEST_F(PrinterTest, AClosedPrinterGivesTheSameAnswerAgain) {
     ScopedEnvironment prn("PRN", "|exit 1");
     std::string error;
-    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, error);
+    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
     ASSERT_TRUE(printer) << error;
     EXPECT_FALSE(printer->close(error));
     std::string again;
