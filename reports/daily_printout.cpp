@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/termination.h"
 #include "reports/calendar.h"
 #include "reports/daily_totals.h"
-#include "base/termination.h"
 #include "reports/printable_text.h"
 #include "reports/printer.h"
 

@@ -13,7 +13,6 @@
 #include "reports/daily_printout.h"
 #include "reports/daily_selection.h"
 #include "reports/printer.h"
-#include "reports/printer_command.h"
 #include "reports/report_outcome.h"
 #include "reports/schedule.h"
 

@@ -24,6 +24,9 @@
 
 namespace orviks {
 
+// What a printer says when a termination request made it give up.
+inline constexpr const char* kPrintingInterrupted = "printing was interrupted";
+
 class Printer {
 public:
     // Opens the destination named by PRN. A PRN file that reaches data_file

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/termination.h"
+#include "reports/printer.h"
 
 extern char** environ;
 

@@ -9,9 +9,6 @@
 
 namespace orviks {
 
-// What a printer says when a termination request made it give up.
-inline constexpr const char* kPrintingInterrupted = "printing was interrupted";
-
 // How long one wait of the printer lasts at most before it looks at the
 // termination request again (a signal ends the wait at once).
 inline constexpr int kPrinterWaitSliceMs = 100;
