@@ -29,10 +29,11 @@ inline constexpr const char* kPrintingInterrupted = "printing was interrupted";
 
 class Printer {
 public:
-    // Opens the destination named by PRN. A PRN file that reaches data_file
-    // or one of its companion files is refused (an empty data_file protects
-    // nothing). On failure returns nullptr and sets error to a message naming
-    // the printer.
+    // Opens the destination named by PRN, waiting for a printer file's lock.
+    // A PRN file that reaches data_file or one of its companion files is
+    // refused, and so is standard output sent onto one of them (an empty
+    // data_file protects nothing). On failure returns nullptr and sets error
+    // to a message naming the printer.
     static std::unique_ptr<Printer> open(PrinterUse use, const std::string& data_file,
                                          std::string& error);
 

@@ -96,6 +96,15 @@ TEST_F(ReportPrinterFileTest, APrinterFileThatReachesTheDataFileOrACompanionIsRe
     for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(read_file(files[i]) == before[i]) << files[i];
     EXPECT_FALSE(fs::exists("ORVIKS.DAT-journal"));
 
+    // PRN=- of a batch report whose standard output was sent onto a companion.
+    {
+        ScopedEnvironment dash("PRN", "-");
+        CapturedStandardOutput output(directory.path() / "ORVIKS.DAT-journal");
+        const ReportOutcome report = daily_report("ORVIKS.DAT", PrinterUse::batch);
+        EXPECT_EQ(report.kind, ReportOutcome::Kind::printer_failed);
+        EXPECT_EQ(output.text(), "");
+    }
+
     // Another file beside them is printed into as ever.
     ScopedEnvironment setting("PRN", "ORVIKS.TXT");
     EXPECT_TRUE(daily_report("ORVIKS.DAT", PrinterUse::full_screen).printed());
