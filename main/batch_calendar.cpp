@@ -30,7 +30,7 @@ int run_calendar_command(const std::string& month_text) {
     }
     char report_month[5];
     std::memcpy(report_month, month_text.data(), sizeof report_month);
-    ReportOutcome outcome = ORVCAL(report_month, PrinterUse::batch);
+    ReportOutcome outcome = ORVCAL(report_month, PrinterUse::batch, /*open_data_file=*/"");
     if (!outcome.printed()) {
         std::fprintf(stderr, "orviks: %s\n", outcome.message.c_str());
         return 1;

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/termination.h"
 #include "reports/calendar.h"
 #include "reports/daily_totals.h"
+#include "reports/printable_text.h"
 #include "reports/printer.h"
 
 namespace orviks {
@@ -46,10 +48,10 @@ std::string_view text_of(const char (&field)[N]) {
     return {field, N};
 }
 
-// A saved name in a totals line: without its trailing blanks, one blank when
-// it is all blank.
+// A saved name in a totals line, as it prints: without its trailing blanks,
+// one blank when it is all blank.
 std::string name_in_total(std::string_view name) {
-    std::string text(without_trailing_spaces(name));
+    std::string text(without_trailing_spaces(printable_text(name)));
     return text.empty() ? " " : text;
 }
 
@@ -104,6 +106,8 @@ private:
         return line_ + column - 1;
     }
     void put(int column, std::string_view text);
+    // A field of an activity at a 1-based column, as it prints.
+    void put_field(int column, std::string_view field) { put(column, printable_text(field)); }
     // Sends the line without touching the line counter, then clears it.
     void write_line();
     void write_line_after_page_eject();
@@ -192,7 +196,7 @@ void DailyPrintout::print_page_heading(std::string_view person) {
     char page[24];
     std::snprintf(page, sizeof page, "%3llu", page_number_);
     put(1, kHeadingLead);
-    put(19, person);
+    put_field(19, person);
     put(46, std::string_view(date, sizeof date));
     put(55, weekday_name(day_of_week(mm, dd, yy)));
     put(70, "Page-");
@@ -224,10 +228,10 @@ void DailyPrintout::put_date_time(const SortEntry& entry, const ActivityRecord& 
                                   const ReminderWindow& window) {
     char* to = at(1);
     const auto put_time = [&](size_t half_length) {
-        std::memcpy(to, record.appointment_hours, 2);
+        copy_printable(to, text_of(record.appointment_hours));
         to[2] = ':';
-        std::memcpy(to + 3, record.appointment_minutes, 2);
-        std::memcpy(to + 5, record.appointment_half, half_length);
+        copy_printable(to + 3, text_of(record.appointment_minutes));
+        copy_printable(to + 5, text_of(record.appointment_half).substr(0, half_length));
     };
     const char* day_name = entry.is_reminder() ? weekday_name(window.weekday(entry.reminder_offset)) : "";
     switch (entry.entry_kind) {
@@ -257,16 +261,18 @@ void DailyPrintout::print_detail_lines(const SortEntry& entry, const ActivityRec
                                        const ReminderWindow& window) {
     put_date_time(entry, record, window);
     const bool show_location = show_location_and_activity_ || show_both_after_heading_;
-    if (show_location) std::memcpy(at(11), record.location, sizeof record.location);
-    if (show_location || show_activity_) std::memcpy(at(22), record.activity_name, sizeof record.activity_name);
+    if (show_location) copy_printable(at(11), text_of(record.location));
+    if (show_location || show_activity_) copy_printable(at(22), text_of(record.activity_name));
     show_activity_ = show_location_and_activity_ = show_both_after_heading_ = false;
     put_time_to_complete(at(33), record);
-    std::memcpy(at(kDescriptionColumn), record.description, kDescriptionHalf);
+    const std::string_view description = text_of(record.description);
+    copy_printable(at(kDescriptionColumn), description.substr(0, kDescriptionHalf));
     print_line();
 
-    const char* second_half = record.description + kDescriptionHalf;
-    if (std::memcmp(second_half, kBlanks, kDescriptionHalf) != 0) {
-        std::memcpy(at(kDescriptionColumn), second_half, kDescriptionHalf);
+    // A second half that prints blank (blanks and control bytes) gets no line.
+    const std::string_view second_half = description.substr(kDescriptionHalf);
+    if (!prints_blank(second_half)) {
+        copy_printable(at(kDescriptionColumn), second_half);
         print_line();
     }
 
@@ -356,7 +362,8 @@ bool DailyPrintout::print(const DailySelection& selection) {
             location_totals_.add(item);
             person_totals_.add(item);
         }
-        if (sink_failed_) return false;
+        // The long loop of the report: a termination request ends it.
+        if (sink_failed_ || termination_requested()) return false;
     }
 
     person_break(nullptr);

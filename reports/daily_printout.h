@@ -22,8 +22,9 @@ public:
     virtual bool page_eject() = 0;
 };
 
-// Prints the report of report_date from a sorted selection. Returns false
-// when the sink failed; nothing more is sent after the first failure.
+// Prints the report of report_date from a sorted selection; every field
+// prints with its control bytes as blanks. Returns false when the sink
+// failed, or when termination was requested; nothing more is sent then.
 bool print_daily_report(const DailySelection& selection, CalendarDate report_date, LineSink& sink);
 
 }  // namespace orviks

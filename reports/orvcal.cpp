@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/termination.h"
 #include "reports/calendar.h"
 #include "reports/printer.h"
 #include "reports/report_outcome.h"
@@ -96,7 +97,7 @@ std::vector<std::string> calendar_lines(int mm, int yy) {
 
 }  // namespace
 
-ReportOutcome ORVCAL(const char (&report_month)[5], PrinterUse use) {
+ReportOutcome ORVCAL(const char (&report_month)[5], PrinterUse use, const std::string& open_data_file) {
     ReportOutcome outcome;
     int mm = 0;
     int yy = 0;
@@ -108,20 +109,16 @@ ReportOutcome ORVCAL(const char (&report_month)[5], PrinterUse use) {
     const std::vector<std::string> lines = calendar_lines(mm, yy);
 
     std::string error;
-    std::unique_ptr<Printer> printer = Printer::open(use, error);
-    if (!printer) {
-        outcome.kind = ReportOutcome::Kind::printer_failed;
-        outcome.message = error;
-        return outcome;
+    std::unique_ptr<Printer> printer = Printer::open(use, open_data_file, error);
+    if (printer) {
+        for (const std::string& line : lines) {
+            if (!printer->write_line(without_trailing_spaces(line))) break;
+        }
+        printer->write_line_after_page_eject("");
+        if (printer->close(error)) return outcome;
     }
-    for (const std::string& line : lines) {
-        if (!printer->write_line(without_trailing_spaces(line))) break;
-    }
-    printer->write_line_after_page_eject("");
-    if (!printer->close(error)) {
-        outcome.kind = ReportOutcome::Kind::printer_failed;
-        outcome.message = error;
-    }
+    outcome.kind = termination_requested() ? ReportOutcome::Kind::interrupted : ReportOutcome::Kind::printer_failed;
+    outcome.message = error;
     return outcome;
 }
 

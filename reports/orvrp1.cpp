@@ -2,11 +2,14 @@
 // activity of the data file (opened for reading only, never created), selects
 // and sorts the entries in memory, and prints them. The whole file is read
 // before anything is printed, so a data file failure prints nothing; every
-// failure ends the call and is handed back to the caller.
+// failure ends the call and is handed back to the caller. A termination
+// request stops the reading and the printing: the call then says it was
+// interrupted.
 #include <memory>
 #include <string>
 
 #include "activity/data_file.h"
+#include "base/termination.h"
 #include "reports/daily_printout.h"
 #include "reports/daily_selection.h"
 #include "reports/printer.h"
@@ -20,7 +23,7 @@ namespace {
 ReportOutcome data_file_failure(const std::string& file_name, const std::string& operation,
                                 const FileStatus& status) {
     ReportOutcome outcome;
-    outcome.kind = ReportOutcome::Kind::data_file_failed;
+    outcome.kind = termination_requested() ? ReportOutcome::Kind::interrupted : ReportOutcome::Kind::data_file_failed;
     outcome.message = file_name + ": " + operation + " failed (status " + std::string(status.code, 2) + ")";
     if (!status.detail.empty()) outcome.message += ": " + status.detail;
     return outcome;
@@ -28,7 +31,7 @@ ReportOutcome data_file_failure(const std::string& file_name, const std::string&
 
 ReportOutcome printer_failure(std::string message) {
     ReportOutcome outcome;
-    outcome.kind = ReportOutcome::Kind::printer_failed;
+    outcome.kind = termination_requested() ? ReportOutcome::Kind::interrupted : ReportOutcome::Kind::printer_failed;
     outcome.message = std::move(message);
     return outcome;
 }
@@ -83,6 +86,7 @@ ReportOutcome ORVRP1(char (&report_date)[8], const std::string& file_name, Print
         FileStatus status = file.open(file_name, OpenMode::read_only);
         if (!status.ok()) return data_file_failure(file_name, "open for reading", status);
         status = file.for_each_record([&selector](const ActivityRecord& record) {
+            if (termination_requested()) return false;
             selector.add(record);
             return true;
         });
@@ -90,10 +94,11 @@ ReportOutcome ORVRP1(char (&report_date)[8], const std::string& file_name, Print
         status = file.close();
         if (status.failed()) return data_file_failure(file_name, "close", status);
     }
+    if (termination_requested()) return printer_failure("no report printed: " + std::string(kPrintingInterrupted));
     const DailySelection selection = selector.take_sorted();
 
     std::string error;
-    std::unique_ptr<Printer> printer = Printer::open(use, error);
+    std::unique_ptr<Printer> printer = Printer::open(use, file_name, error);
     if (!printer) return printer_failure(error);
     PrinterSink sink(*printer);
     const bool sent = print_daily_report(selection, date, sink) && sink.flush();

@@ -3,10 +3,11 @@
 #include "reports/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
+#include "activity/companion_files.h"
+#include "base/termination.h"
+#include "reports/printer_command.h"
 
 namespace orviks {
 
@@ -27,103 +30,98 @@ std::string describe_printer(const std::string& name) { return "printer \"" + na
 
 std::string system_error_text(int error_number) { return std::strerror(error_number); }
 
-// Keeps a broken pipe from ending the program while its scope lasts: SIGPIPE
-// is blocked, and one raised by a write in the scope is taken off again
-// before the old signal mask comes back, so the write's EPIPE is all that
-// remains of it.
-class BrokenPipeGuard {
+// Keeps a broken pipe and a file grown past its size limit from ending the
+// program while its scope lasts: SIGPIPE and SIGXFSZ are blocked, and one
+// raised by a write in the scope is taken off again before the old signal
+// mask comes back, so the write's EPIPE or EFBIG is all that remains of it.
+class WriteSignalsAsErrors {
 public:
-    BrokenPipeGuard() {
+    WriteSignalsAsErrors() {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGPIPE);
+        sigaddset(&signals_, SIGXFSZ);
         sigset_t pending;
         sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-        sigset_t block;
-        sigemptyset(&block);
-        sigaddset(&block, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &block, &old_mask_);
+        sigemptyset(&already_pending_);
+        for (int number : {SIGPIPE, SIGXFSZ})
+            if (sigismember(&pending, number) == 1) sigaddset(&already_pending_, number);
+        pthread_sigmask(SIG_BLOCK, &signals_, &old_mask_);
     }
-    ~BrokenPipeGuard() {
-        if (!was_pending_) {
-            sigset_t pipe_only;
-            sigemptyset(&pipe_only);
-            sigaddset(&pipe_only, SIGPIPE);
-            const timespec no_wait{0, 0};
-            while (sigtimedwait(&pipe_only, nullptr, &no_wait) == SIGPIPE) {
-            }
+    ~WriteSignalsAsErrors() {
+        sigset_t raised_here;
+        sigemptyset(&raised_here);
+        for (int number : {SIGPIPE, SIGXFSZ})
+            if (sigismember(&already_pending_, number) != 1) sigaddset(&raised_here, number);
+        const timespec no_wait{0, 0};
+        while (sigtimedwait(&raised_here, nullptr, &no_wait) > 0) {
         }
         pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
     }
-    BrokenPipeGuard(const BrokenPipeGuard&) = delete;
-    BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+    WriteSignalsAsErrors(const WriteSignalsAsErrors&) = delete;
+    WriteSignalsAsErrors& operator=(const WriteSignalsAsErrors&) = delete;
 
 private:
+    sigset_t signals_;
+    sigset_t already_pending_;
     sigset_t old_mask_;
-    bool was_pending_ = false;
 };
 
-// The standard input of `/bin/sh -c command` as a pipe; the child's pid.
-// In the full-screen program the command's output and errors go to
-// /dev/null, so that they never land on the screen.
-bool start_command(const std::string& command, PrinterUse use, int& write_fd, int& child_pid,
-                   std::string& error_text) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        error_text = system_error_text(errno);
-        return false;
+// A file descriptor owned until it is handed on.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd) : fd_(fd) {}
+    ~OwnedDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    if (use == PrinterUse::full_screen) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
     }
-    // The command starts with the default signal handling and an empty mask,
-    // whatever the program has set for itself.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::string shell = "/bin/sh";
-    std::string dash_c = "-c";
-    std::string command_text = command;
-    char* argv[] = {shell.data(), dash_c.data(), command_text.data(), nullptr};
-    pid_t pid = -1;
-    int spawn_error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(fds[0]);
-    if (spawn_error != 0) {
-        ::close(fds[1]);
-        error_text = "cannot start the command: " + system_error_text(spawn_error);
-        return false;
+private:
+    int fd_;
+};
+
+// Opens the printer file for appending. Opening a FIFO waits for its reader;
+// a termination request ends that wait.
+int open_printer_file(const std::string& path, std::string& why) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) return fd;
+        if (errno == EINTR && !termination_requested()) continue;
+        why = errno == EINTR ? std::string(kPrintingInterrupted) : "cannot be opened: " + system_error_text(errno);
+        return -1;
     }
-    write_fd = fds[1];
-    child_pid = pid;
-    return true;
 }
 
-// Waits for the command; its failure as a text, or an empty text.
-std::string wait_for_command(int child_pid) {
-    int status = 0;
-    while (waitpid(child_pid, &status, 0) < 0) {
-        if (errno != EINTR) return "cannot wait for the command: " + system_error_text(errno);
+// Takes the printer file's lock for the whole printout, waiting while another
+// program prints into it; the wait goes in slices, so that a termination
+// request ends it. A file that cannot be locked at all (a device or a file
+// system without locks) is printed into without.
+bool lock_printer_file(int fd, std::string& why) {
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return true;
+            why = "cannot be locked: " + system_error_text(errno);
+            return false;
+        }
+        if (termination_requested()) {
+            why = kPrintingInterrupted;
+            return false;
+        }
+        wait_briefly(kPrinterWaitSliceMs);
     }
-    if (WIFEXITED(status)) {
-        if (WEXITSTATUS(status) == 0) return {};
-        return "the command exited with status " + std::to_string(WEXITSTATUS(status));
-    }
-    if (WIFSIGNALED(status)) return "the command was ended by signal " + std::to_string(WTERMSIG(status));
-    return "the command ended abnormally";
+}
+
+// Waits until the destination takes more bytes, a slice at most.
+void wait_until_writable(int fd) {
+    pollfd writable{fd, POLLOUT, 0};
+    poll(&writable, 1, kPrinterWaitSliceMs);
 }
 
 }  // namespace
@@ -133,10 +131,10 @@ std::string_view without_trailing_spaces(std::string_view line) {
     return end == std::string_view::npos ? std::string_view{} : line.substr(0, end + 1);
 }
 
-Printer::Printer(Kind kind, std::string name, int fd, int child_pid)
-    : kind_(kind), name_(std::move(name)), fd_(fd), child_pid_(child_pid) {}
+Printer::Printer(Kind kind, std::string name, int fd, int child_pid, long long start_size)
+    : kind_(kind), name_(std::move(name)), fd_(fd), child_pid_(child_pid), start_size_(start_size) {}
 
-std::unique_ptr<Printer> Printer::open(PrinterUse use, std::string& error) {
+std::unique_ptr<Printer> Printer::open(PrinterUse use, const std::string& data_file, std::string& error) {
     const char* setting = std::getenv("PRN");
     std::string prn = setting ? setting : "";
 
@@ -148,9 +146,14 @@ std::unique_ptr<Printer> Printer::open(PrinterUse use, std::string& error) {
                     ": standard output cannot be the printer of the full-screen program";
             return nullptr;
         }
+        if (!data_file.empty() && reaches_data_file("/proc/self/fd/1", data_file)) {
+            error = describe_printer("-") + ": standard output is the data file " + data_file +
+                    " or one of its companion files; nothing is printed into it";
+            return nullptr;
+        }
         // What the program wrote through stdio comes first.
         std::fflush(stdout);
-        return std::unique_ptr<Printer>(new Printer(Kind::standard_output, prn, STDOUT_FILENO, -1));
+        return std::unique_ptr<Printer>(new Printer(Kind::standard_output, prn, STDOUT_FILENO, -1, -1));
     }
 
     if (prn[0] == '|') {
@@ -167,19 +170,30 @@ std::unique_ptr<Printer> Printer::open(PrinterUse use, std::string& error) {
         int fd = -1;
         int pid = -1;
         std::string why;
-        if (!start_command(command, use, fd, pid, why)) {
+        if (!start_printer_command(command, use, fd, pid, why)) {
             error = describe_printer(prn) + ": " + why;
             return nullptr;
         }
-        return std::unique_ptr<Printer>(new Printer(Kind::command, prn, fd, pid));
+        return std::unique_ptr<Printer>(new Printer(Kind::command, prn, fd, pid, -1));
     }
 
-    int fd = ::open(prn.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        error = describe_printer(prn) + ": cannot be opened: " + system_error_text(errno);
+    if (!data_file.empty() && reaches_data_file(prn, data_file)) {
+        error = describe_printer(prn) + ": is the data file " + data_file +
+                " or one of its companion files; nothing is printed into it";
         return nullptr;
     }
-    return std::unique_ptr<Printer>(new Printer(Kind::file, prn, fd, -1));
+    std::string why;
+    OwnedDescriptor fd(open_printer_file(prn, why));
+    if (fd.get() < 0 || !lock_printer_file(fd.get(), why)) {
+        error = describe_printer(prn) + ": " + why;
+        return nullptr;
+    }
+    // A device or a FIFO that takes no more bytes is waited for in slices.
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+    struct stat info {};
+    const long long start_size =
+        ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
+    return std::unique_ptr<Printer>(new Printer(Kind::file, prn, fd.release(), -1, start_size));
 }
 
 void Printer::note_failure(std::string message) {
@@ -190,24 +204,27 @@ void Printer::note_failure(std::string message) {
 
 bool Printer::flush_buffer() {
     if (failed_) return false;
-    BrokenPipeGuard guard;
+    WriteSignalsAsErrors guard;
     std::size_t done = 0;
     while (done < buffer_.size()) {
-        ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EPIPE)
-                note_failure(kind_ == Kind::command ? "the command stopped reading"
-                                                    : "its reader stopped reading");
-            else
-                note_failure("cannot be written: " + system_error_text(errno));
-            buffer_.clear();
-            return false;
+        if (termination_requested()) {
+            note_failure(kPrintingInterrupted);
+            break;
         }
-        done += static_cast<std::size_t>(written);
+        const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (written >= 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (errno == EAGAIN) {
+            wait_until_writable(fd_);
+        } else if (errno == EPIPE) {
+            note_failure(kind_ == Kind::command ? "the command stopped reading" : "its reader stopped reading");
+        } else if (errno != EINTR) {
+            note_failure("cannot be written: " + system_error_text(errno));
+        }
+        if (failed_) break;
     }
     buffer_.clear();
-    return true;
+    return !failed_;
 }
 
 bool Printer::write_bytes(std::string_view bytes) {
@@ -228,20 +245,31 @@ bool Printer::write_line_after_page_eject(std::string_view line) {
     return page_eject() && write_line(line);
 }
 
+void Printer::cut_back() {
+    if (start_size_ < 0) return;
+    if (::ftruncate(fd_, static_cast<off_t>(start_size_)) == 0)
+        failure_ += "; the printer file was cut back to its size before this printout";
+    else
+        failure_ += "; the printer file could not be cut back to its size before this printout: " +
+                    system_error_text(errno);
+}
+
 bool Printer::close(std::string& error) {
     if (closed_) {
         if (!close_result_) error = failure_;
         return close_result_;
     }
     if (!buffer_.empty()) flush_buffer();
+    if (termination_requested()) note_failure(kPrintingInterrupted);
     closed_ = true;
+    if (kind_ == Kind::file && failed_) cut_back();  // the lock is still held
     if (kind_ != Kind::standard_output) {
         if (::close(fd_) != 0 && errno != EINTR)
             note_failure("cannot be written: " + system_error_text(errno));
     }
     fd_ = -1;
     if (kind_ == Kind::command) {
-        std::string command_failure = wait_for_command(child_pid_);
+        const std::string command_failure = wait_for_printer_command(child_pid_);
         child_pid_ = -1;
         // A command that stopped reading usually exits with a failure too;
         // the first thing that went wrong is the one reported.

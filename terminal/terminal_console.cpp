@@ -2,7 +2,9 @@
 // CellConsole) and sent to the terminal when the program waits for a key or
 // asks for it, changed cells only, so that a screen goes out in one batch.
 // Signals only set flags here; the key loop acts on them, where it is safe to
-// unwind, suspend or redraw.
+// unwind, suspend or redraw. A terminating signal makes the program's
+// termination request, which a blocked printer heeds too; a second one ends
+// the program at once, the terminal restored by the bytes kept for crashes.
 #include "terminal/terminal_console.h"
 
 #define NCURSES_NOMACROS  // the library's functions, not its macros (move, clear, ...)
@@ -23,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/termination.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoding.h"
 
@@ -35,7 +38,6 @@ constexpr int kEscapeDelayMs = 25;    // how long an Esc waits for the rest of a
 constexpr int kSequenceByteMs = 10;   // the wait for each further byte of a started sequence
 constexpr int kQuickErrorsForGone = 50;
 
-volatile sig_atomic_t g_interrupt_signal = 0;
 volatile sig_atomic_t g_suspend_requested = 0;
 volatile sig_atomic_t g_resumed = 0;
 
@@ -49,17 +51,28 @@ bool g_have_saved_modes = false;
 char g_reset_bytes[256];
 size_t g_reset_length = 0;
 
-extern "C" void on_interrupt(int signal_number) {
-    if (g_interrupt_signal == 0) g_interrupt_signal = signal_number;
-}
-extern "C" void on_suspend(int) { g_suspend_requested = 1; }
-extern "C" void on_continue(int) { g_resumed = 1; }
-extern "C" void on_crash(int signal_number) {
+// Gives the terminal back with async-signal-safe calls only.
+void restore_terminal_from_handler() {
     if (g_reset_length > 0) {
         ssize_t ignored = write(STDOUT_FILENO, g_reset_bytes, g_reset_length);
         (void)ignored;
     }
     if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+}
+
+// The first terminating signal asks the program to end; a second one, while
+// the first is still being acted on, ends it at once.
+extern "C" void on_terminate(int signal_number) {
+    if (termination_requested()) {
+        restore_terminal_from_handler();
+        _exit(128 + signal_number);
+    }
+    request_termination(signal_number);
+}
+extern "C" void on_suspend(int) { g_suspend_requested = 1; }
+extern "C" void on_continue(int) { g_resumed = 1; }
+extern "C" void on_crash(int signal_number) {
+    restore_terminal_from_handler();
     raise(signal_number);  // the handler was reset: delivered on return, as if never caught
 }
 
@@ -70,11 +83,25 @@ struct HandledSignal {
     bool keep_if_ignored;  // a signal ignored at start-up (nohup, say) stays ignored
 };
 
-constexpr HandledSignal kHandledSignals[] = {
-    {SIGINT, on_interrupt, 0, true},
-    {SIGTERM, on_interrupt, 0, true},
-    {SIGHUP, on_interrupt, 0, true},
-    {SIGQUIT, on_interrupt, 0, true},
+// Every signal whose default would end the program, bar the crashes: none
+// restarts an interrupted call, so that a blocked write or wait returns and
+// looks at the termination request. A broken pipe and a file grown past its
+// limit are ignored, to come back as the errors of the writes.
+const HandledSignal kHandledSignals[] = {
+    {SIGINT, on_terminate, 0, true},
+    {SIGTERM, on_terminate, 0, true},
+    {SIGHUP, on_terminate, 0, true},
+    {SIGQUIT, on_terminate, 0, true},
+    {SIGUSR1, on_terminate, 0, true},
+    {SIGUSR2, on_terminate, 0, true},
+    {SIGALRM, on_terminate, 0, true},
+    {SIGXCPU, on_terminate, 0, true},
+    {SIGSYS, on_terminate, 0, true},
+    {SIGTRAP, on_terminate, 0, true},
+    {SIGVTALRM, on_terminate, 0, true},
+    {SIGPROF, on_terminate, 0, true},
+    {SIGPIPE, SIG_IGN, 0, false},
+    {SIGXFSZ, SIG_IGN, 0, false},
     {SIGTSTP, on_suspend, 0, true},
     {SIGCONT, on_continue, SA_RESTART, false},
     {SIGSEGV, on_crash, SA_RESETHAND, false},
@@ -83,14 +110,20 @@ constexpr HandledSignal kHandledSignals[] = {
     {SIGILL, on_crash, SA_RESETHAND, false},
     {SIGABRT, on_crash, SA_RESETHAND, false},
 };
-constexpr int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
+const int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
 struct sigaction g_previous_actions[kHandledCount];
 bool g_installed[kHandledCount] = {};
 
 void install_signal_handlers() {
-    g_interrupt_signal = 0;
+    clear_termination_request();
     g_suspend_requested = 0;
     g_resumed = 0;
+    // While one terminating signal is handled the others wait, so that of two
+    // at once the second always finds the first one's request.
+    sigset_t terminating;
+    sigemptyset(&terminating);
+    for (const HandledSignal& handled : kHandledSignals)
+        if (handled.handler == on_terminate) sigaddset(&terminating, handled.number);
     for (int i = 0; i < kHandledCount; ++i) {
         const HandledSignal& handled = kHandledSignals[i];
         struct sigaction previous {};
@@ -99,7 +132,8 @@ void install_signal_handlers() {
         struct sigaction action {};
         action.sa_handler = handled.handler;
         action.sa_flags = static_cast<int>(handled.flags);
-        sigemptyset(&action.sa_mask);
+        if (handled.handler == on_terminate) action.sa_mask = terminating;
+        else sigemptyset(&action.sa_mask);
         sigaction(handled.number, &action, &g_previous_actions[i]);
         g_installed[i] = true;
     }
@@ -335,7 +369,7 @@ void TerminalConsole::suspend() {
 }
 
 void TerminalConsole::handle_signals() {
-    if (g_interrupt_signal != 0) throw ConsoleInterrupted{g_interrupt_signal};
+    if (termination_requested()) throw ConsoleInterrupted{termination_signal()};
     if (g_suspend_requested != 0) {
         g_suspend_requested = 0;
         suspend();
@@ -406,6 +440,9 @@ void TerminalConsole::read_escape() {
 
 int TerminalConsole::read_key() {
     if (!active_) throw std::logic_error("a key was asked for after the terminal was restored");
+    // A request made while the program was busy (printing, say) ends it at
+    // the first key read after, before any key is handed out.
+    if (termination_requested()) throw ConsoleInterrupted{termination_signal()};
     if (pending_.empty()) {
         present();
         while (pending_.empty()) {
@@ -419,7 +456,7 @@ int TerminalConsole::read_key() {
                     ++quick_errors_;
                 else
                     quick_errors_ = 0;
-                if (g_interrupt_signal == 0 && input_gone()) throw ConsoleInterrupted{SIGHUP};
+                if (!termination_requested() && input_gone()) throw ConsoleInterrupted{SIGHUP};
                 continue;
             }
             quick_errors_ = 0;

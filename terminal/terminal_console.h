@@ -35,7 +35,8 @@ public:
     void bell() override;
     void present() override;
     // Sends the screen, then waits for a key. Throws ConsoleInterrupted when
-    // Ctrl+C, SIGTERM, SIGHUP or SIGQUIT arrived, or the terminal went away.
+    // a terminating signal (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, ...)
+    // arrived since the console started, or the terminal went away.
     int read_key() override;
 
     std::string today_yymmdd() const override { return clock_.today_yymmdd(); }

@@ -227,6 +227,18 @@ e2e_expect_equal() {
     [ "$2" = "$3" ] || e2e_fail "$1: expected \"$2\", got \"$3\""
 }
 
+# e2e_expect_terminal_restored: the terminal after the program has ended: the
+# normal screen, line mode and echo, and a shell that answers.
+e2e_expect_terminal_restored() {
+    e2e_expect_equal "alternate screen after the exit" 0 "$(e2e_alternate_screen)"
+    grep -qE '(^| )icanon( |$)' "$E2E_DIR/stty" || e2e_fail "line mode not restored: $(cat "$E2E_DIR/stty")"
+    grep -qE '(^| )echo( |$)' "$E2E_DIR/stty" || e2e_fail "echo not restored: $(cat "$E2E_DIR/stty")"
+    e2e_wait_for 'e2e$'
+    e2e_type 'echo "answer-$((40 + 2))"'
+    e2e_send Enter
+    e2e_wait_for "answer-42"
+}
+
 # e2e_highlight: the text (blanks trimmed) of the first run of cells shown on
 # a light grey background or in reverse video, read from the attributes on
 # screen: the bar of a menu, a reverse video message. Empty when there is none.

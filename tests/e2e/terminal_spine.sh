@@ -38,18 +38,6 @@ expect_main_menu() {
     e2e_wait_for "Display/Change/Delete Activity"
 }
 
-# The terminal after the program: the normal screen, line mode and echo, and
-# a shell that answers.
-expect_terminal_restored() {
-    e2e_expect_equal "alternate screen after the exit" 0 "$(e2e_alternate_screen)"
-    grep -qE '(^| )icanon( |$)' "$E2E_DIR/stty" || e2e_fail "line mode not restored: $(cat "$E2E_DIR/stty")"
-    grep -qE '(^| )echo( |$)' "$E2E_DIR/stty" || e2e_fail "echo not restored: $(cat "$E2E_DIR/stty")"
-    e2e_wait_for 'e2e$'
-    e2e_type 'echo "answer-$((40 + 2))"'
-    e2e_send Enter
-    e2e_wait_for "answer-42"
-}
-
 # --- The whole road on tmux-256color ------------------------------------------
 E2E_TERM=tmux-256color
 start_program
@@ -118,14 +106,14 @@ e2e_wait_highlight "Reports"
 
 e2e_send C-c
 e2e_expect_equal "exit status after Ctrl+C" 130 "$(e2e_wait_exit)"
-expect_terminal_restored
+e2e_expect_terminal_restored
 e2e_kill_session
 
 # --- SIGTERM and SIGHUP --------------------------------------------------------
 start_program
 kill -TERM "$(e2e_pid)"
 e2e_expect_equal "exit status after SIGTERM" 143 "$(e2e_wait_exit)"
-expect_terminal_restored
+e2e_expect_terminal_restored
 e2e_kill_session
 
 start_program
@@ -133,7 +121,7 @@ e2e_send Space
 expect_main_menu
 kill -HUP "$(e2e_pid)"
 e2e_expect_equal "exit status after SIGHUP" 129 "$(e2e_wait_exit)"
-expect_terminal_restored
+e2e_expect_terminal_restored
 e2e_kill_session
 
 # --- The other terminal types ----------------------------------------------------
@@ -153,7 +141,7 @@ for E2E_TERM in xterm-256color screen linux; do
     e2e_wait_gone " Inquiry Menu"
     e2e_send C-c
     e2e_expect_equal "exit status after Ctrl+C under TERM=$E2E_TERM" 130 "$(e2e_wait_exit)"
-    expect_terminal_restored
+    e2e_expect_terminal_restored
     e2e_kill_session
 done
 

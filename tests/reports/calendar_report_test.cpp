@@ -22,10 +22,11 @@ std::string golden(const std::string& name) {
     return read_file(path);
 }
 
-ReportOutcome print_calendar(const char* month, PrinterUse use = PrinterUse::full_screen) {
+ReportOutcome print_calendar(const char* month, PrinterUse use = PrinterUse::full_screen,
+                             const std::string& open_data_file = "") {
     char report_month[5];
     std::memcpy(report_month, month, 5);
-    return ORVCAL(report_month, use);
+    return ORVCAL(report_month, use, open_data_file);
 }
 
 // The printed lines without their CR LF; the closing form feed and its empty

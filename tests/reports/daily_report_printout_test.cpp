@@ -142,6 +142,29 @@ TEST(DailyReportPrintout, PageNumbersPast999PrintInFull) {
               std::string::npos);
 }
 
+// Fields holding escape sequences, CR, LF, form feeds, tabs, NUL and DEL:
+// each of those bytes prints as a blank wherever its field goes (heading,
+// names, description lines, appointment time, totals lines), so the only line
+// ends and page breaks are the report's own. A second description half of
+// blanks and control bytes alone prints no line.
+TEST(DailyReportPrintout, ControlBytesOfFieldsPrintAsBlanks) {
+    using namespace std::string_literals;
+    const std::vector<ActivityRecord> activities = {
+        Activity("08000001", "AN\rN\n", "OF\fFICE", "CALL\x1b[2J")
+            .every_day().at("09", "30", "\x1bM").money("001000").takes("00", "30")
+            .describe("Ring \x1b[31mred\x1b[0m back", "\r\n\f\t \x7f"),
+        Activity("08000002", "AN\rN\n", "OF\fFICE", "CALL\x1b[2J")
+            .every_day().money("000500").takes("01", "00")
+            .describe("Line\vone\0"s, "and\ttwo\x7f"),
+        Activity("08000003", "AN\rN\n", "OF\fFICE", "NOTE\x07")
+            .on_weekday(4).at("10", "\x1b" "5", "\aM").remind("02").describe("Bell\a"),
+    };
+    const std::string bytes = print_report(activities, kBasicDate);
+    expect_golden("daily_control_bytes.txt", bytes);
+    for (unsigned char c : bytes)
+        EXPECT_TRUE((c >= 32 && c != 127) || c == '\r' || c == '\n' || c == '\f') << "byte " << int(c);
+}
+
 TEST(DailyReportPrintout, StopsAtTheFirstSinkFailure) {
     DailySelector selector(kBasicDate);
     for (const ActivityRecord& activity : basic_activities()) selector.add(activity);

@@ -1,11 +1,18 @@
 // Tests of the printer destinations chosen by PRN: the default file, a named
-// file, standard output, a command, and the failures of each.
+// file, standard output, a command, and the failures of each; the lock on a
+// printer file, and the waits that a termination request ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "base/termination.h"
 #include "print_test_support.h"
 #include "reports/printer.h"
 
@@ -22,9 +29,10 @@ struct PrintResult {
     std::string error;
 };
 
-PrintResult print_lines(PrinterUse use, std::initializer_list<std::string_view> lines) {
+PrintResult print_lines(PrinterUse use, std::initializer_list<std::string_view> lines,
+                        const std::string& data_file = "") {
     PrintResult result;
-    std::unique_ptr<Printer> printer = Printer::open(use, result.error);
+    std::unique_ptr<Printer> printer = Printer::open(use, data_file, result.error);
     if (!printer) return result;
     result.opened = true;
     for (std::string_view line : lines) printer->write_line(line);
@@ -57,7 +65,7 @@ TEST_F(PrinterTest, ANamedFileIsAppendedToNeverTruncated) {
     ScopedEnvironment prn("PRN", (directory.path() / "printout").string());
     {
         std::string error;
-        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::full_screen, error);
+        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::full_screen, "", error);
         ASSERT_TRUE(printer) << error;
         EXPECT_TRUE(printer->write_line("title"));
         EXPECT_TRUE(printer->write_line_after_page_eject("next page"));
@@ -72,7 +80,7 @@ TEST_F(PrinterTest, ManyLinesArriveWhole) {
     std::string line(79, 'x');
     std::string error;
     {
-        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, error);
+        std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
         ASSERT_TRUE(printer) << error;
         for (int i = 0; i < 2000; ++i) ASSERT_TRUE(printer->write_line(line));
         ASSERT_TRUE(printer->close(error)) << error;
@@ -80,13 +88,20 @@ TEST_F(PrinterTest, ManyLinesArriveWhole) {
     EXPECT_EQ(read_file("big").size(), 2000u * 81u);
 }
 
-TEST_F(PrinterTest, AnUnwritablePathIsAnErrorNamingIt) {
-    const std::string missing_directory = (directory.path() / "no-such-dir" / "printer").string();
-    for (const std::string& path : {missing_directory, directory.path().string()}) {
-        ScopedEnvironment prn("PRN", path);
+TEST_F(PrinterTest, AnUnwritablePathIsAnErrorNamingItAndTheSystemsReason) {
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(directory.path() / "no-such-dir" / "printer").string(), "No such file or directory"},
+        {directory.path().string(), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment prn("PRN", c.path);
         PrintResult result = print_lines(PrinterUse::batch, {"line"});
-        EXPECT_FALSE(result.opened) << path;
-        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+        EXPECT_FALSE(result.opened) << c.path;
+        EXPECT_NE(result.error.find(c.path), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
     }
 }
 
@@ -148,11 +163,14 @@ TEST_F(PrinterTest, ACommandThatExitsWithAFailureIsAPrinterFailure) {
     EXPECT_NE(result.error.find("status 3"), std::string::npos) << result.error;
 }
 
-TEST_F(PrinterTest, ACommandThatCannotRunIsAPrinterFailure) {
-    ScopedEnvironment prn("PRN", "|no-such-printer-command-here");
-    PrintResult result = print_lines(PrinterUse::full_screen, {"line"});
-    EXPECT_FALSE(result.opened && result.closed);
-    EXPECT_FALSE(result.error.empty());
+TEST_F(PrinterTest, ACommandThatIsNotFoundSaysSo) {
+    for (PrinterUse use : {PrinterUse::full_screen, PrinterUse::batch}) {
+        ScopedEnvironment prn("PRN", "|no-such-printer-command-here");
+        PrintResult result = print_lines(use, {"line"});
+        EXPECT_FALSE(result.opened && result.closed);
+        EXPECT_NE(result.error.find("|no-such-printer-command-here"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("the printer command was not found"), std::string::npos) << result.error;
+    }
 }
 
 TEST_F(PrinterTest, ABarBarWithoutACommandIsRefused) {
@@ -167,7 +185,7 @@ TEST_F(PrinterTest, ACommandThatStopsReadingIsAFailureNotTheEndOfTheProgram) {
     // pipe holds is written after it, so the writes meet a broken pipe.
     ScopedEnvironment prn("PRN", "|head -c 10 > /dev/null");
     std::string error;
-    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, error);
+    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
     ASSERT_TRUE(printer) << error;
     const std::string line(200, 'x');
     bool all_written = true;
@@ -188,13 +206,97 @@ TEST_F(PrinterTest, ACommandThatStopsReadingIsAFailureNotTheEndOfTheProgram) {
 TEST_F(PrinterTest, AClosedPrinterGivesTheSameAnswerAgain) {
     ScopedEnvironment prn("PRN", "|exit 1");
     std::string error;
-    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, error);
+    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
     ASSERT_TRUE(printer) << error;
     EXPECT_FALSE(printer->close(error));
     std::string again;
     EXPECT_FALSE(printer->close(again));
     EXPECT_EQ(again, error);
     EXPECT_FALSE(printer->write_line("after the close"));
+}
+
+// A terminating signal to this thread after a delay, as the terminal's
+// handler takes it: no call is restarted, and the handler only makes the
+// termination request. The request is forgotten again at the end of the scope.
+class TerminationSignalLater {
+public:
+    explicit TerminationSignalLater(std::chrono::milliseconds delay) {
+        struct sigaction action {};
+        action.sa_handler = [](int signal_number) { request_termination(signal_number); };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, &previous_);
+        const pthread_t target = pthread_self();
+        sender_ = std::thread([target, delay] {
+            std::this_thread::sleep_for(delay);
+            pthread_kill(target, SIGUSR1);
+        });
+    }
+    ~TerminationSignalLater() {
+        sender_.join();
+        sigaction(SIGUSR1, &previous_, nullptr);
+        clear_termination_request();
+    }
+
+private:
+    struct sigaction previous_ {};
+    std::thread sender_;
+};
+
+// Another program's hold on the printer file: flock on a descriptor of its own.
+class ForeignLock {
+public:
+    explicit ForeignLock(const fs::path& path) : fd_(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644)) {
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    }
+    ~ForeignLock() { close(fd_); }
+    void append(const std::string& bytes) { EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void release() { flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+// The command never reads; far more than a pipe holds is printed into it.
+// The signal ends the blocked print, and the close ends the command (which
+// would otherwise run for twenty seconds) instead of waiting for it.
+TEST_F(PrinterTest, ATerminationRequestEndsAPrintIntoACommandThatStopsReading) {
+    ScopedEnvironment prn("PRN",
+                          "|trap 'echo ended > command.ended; exit 1' TERM; for i in $(seq 20); do sleep 1; done");
+    std::string error;
+    std::unique_ptr<Printer> printer = Printer::open(PrinterUse::full_screen, "", error);
+    ASSERT_TRUE(printer) << error;
+    TerminationSignalLater signal(std::chrono::milliseconds(300));
+    const std::string line(200, 'x');
+    bool all_written = true;
+    for (int i = 0; i < 20000 && all_written; ++i) all_written = printer->write_line(line);
+    EXPECT_FALSE(all_written);
+    EXPECT_FALSE(printer->close(error));
+    EXPECT_NE(error.find("printing was interrupted"), std::string::npos) << error;
+    EXPECT_EQ(read_file("command.ended"), "ended\n");
+}
+
+TEST_F(PrinterTest, AReportWaitsForAnotherProgramsLockOnThePrinterFile) {
+    ScopedEnvironment prn("PRN", std::nullopt);
+    ForeignLock other(directory.path() / "PRN.TXT");
+    std::thread holder([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.append("the other printout\r\n");
+        other.release();
+    });
+    PrintResult result = print_lines(PrinterUse::batch, {"ours"});
+    holder.join();
+    EXPECT_TRUE(result.closed) << result.error;
+    EXPECT_EQ(read_file("PRN.TXT"), "the other printout\r\nours\r\n\f");
+}
+
+TEST_F(PrinterTest, ATerminationRequestEndsTheWaitForTheLock) {
+    ScopedEnvironment prn("PRN", std::nullopt);
+    ForeignLock other(directory.path() / "PRN.TXT");
+    TerminationSignalLater signal(std::chrono::milliseconds(200));
+    PrintResult result = print_lines(PrinterUse::batch, {"never printed"});
+    EXPECT_FALSE(result.opened);
+    EXPECT_NE(result.error.find("printing was interrupted"), std::string::npos) << result.error;
+    EXPECT_EQ(read_file("PRN.TXT"), "");
 }
 
 TEST(TrailingSpaces, AreCutFromTheEndOnly) {

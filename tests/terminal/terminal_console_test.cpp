@@ -2,6 +2,8 @@
 // reports the key codes it reads, while this process plays the terminal,
 // typing byte sequences as terminals send them, resizing the window and
 // sending signals. Also: without a terminal the console refuses to start.
+// A signal is sent to the child by the parent; a pair sent while the child is
+// stopped arrives back to back when it continues.
 #include "terminal/terminal_console.h"
 
 #include <fcntl.h>
@@ -98,10 +100,19 @@ public:
             waitpid(child_, &status, 0);
         }
         child_ = -1;
+        status_ = status;
         return all;
     }
 
     const std::string& output() const { return output_; }
+    // The child's wait status, once reports() has seen it end.
+    int status() const { return status_; }
+    // The terminal modes the child left behind (the pair shares them).
+    termios modes() const {
+        termios modes{};
+        tcgetattr(master_, &modes);
+        return modes;
+    }
 
 private:
     static constexpr int kEnd = -99999;
@@ -159,6 +170,7 @@ private:
     }
 
     pid_t child_ = -1;
+    int status_ = 0;
     int master_ = -1;
     int report_ = -1;
     std::string output_;
@@ -225,8 +237,9 @@ TEST(TerminalConsoleKeys, NoKeyActsWhileTheTerminalIsTooSmall) {
     EXPECT_NE(terminal.output().find(kTerminalTooSmallNotice), std::string::npos);
 }
 
-TEST(TerminalConsoleSignals, EndTheKeyWaitAndRestoreTheTerminal) {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+TEST(TerminalConsoleSignals, EveryTerminatingSignalEndsTheKeyWaitAndRestoresTheTerminal) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGSYS,
+                              SIGTRAP, SIGVTALRM, SIGPROF}) {
         PseudoTerminal terminal("tmux-256color", 5);
         terminal.play({type("x"), send_signal(signal_number)});
         EXPECT_EQ(terminal.reports(), then_restored({'x', kInterruptedBase - signal_number}))
@@ -234,6 +247,27 @@ TEST(TerminalConsoleSignals, EndTheKeyWaitAndRestoreTheTerminal) {
         // Left the alternate screen: the terminal shows the shell's screen again.
         EXPECT_NE(terminal.output().rfind("\033[?1049l"), std::string::npos);
     }
+}
+
+TEST(TerminalConsoleSignals, ABrokenPipeOrAFileTooLargeEndsNothing) {
+    PseudoTerminal terminal("tmux-256color", 2);
+    terminal.play({type("a"), send_signal(SIGPIPE), send_signal(SIGXFSZ), type("b")});
+    EXPECT_EQ(terminal.reports(), then_restored({'a', 'b'}));
+}
+
+// Two terminating signals back to back (sent while the child is stopped): the
+// second ends the program at once, with its own 128 + N, the terminal handed
+// back by the bytes kept for a crash and the saved modes.
+TEST(TerminalConsoleSignals, ASecondSignalEndsAtOnce) {
+    PseudoTerminal terminal("tmux-256color", 5);
+    terminal.play({type("x"), send_signal(SIGSTOP), send_signal(SIGINT), send_signal(SIGTERM),
+                   send_signal(SIGCONT)});
+    EXPECT_EQ(terminal.reports(), std::vector<int>{'x'}) << "nothing after the key: no unwinding";
+    EXPECT_TRUE(WIFEXITED(terminal.status())) << terminal.status();
+    EXPECT_EQ(WEXITSTATUS(terminal.status()), 128 + SIGTERM);
+    EXPECT_NE(terminal.output().rfind("\033[?1049l"), std::string::npos);
+    const termios modes = terminal.modes();
+    EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO));
 }
 
 TEST(TerminalConsoleStart, RefusedWithoutATerminal) {

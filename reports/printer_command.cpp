@@ -1,0 +1,136 @@
+// The printer command: started by posix_spawn with the default signal
+// handling, waited for in short slices so that a termination request is seen
+// even while the command runs on, and ended when the program must end.
+#include "reports/printer_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "base/termination.h"
+#include "reports/printer.h"
+
+extern char** environ;
+
+namespace orviks {
+
+namespace {
+
+// How long an ended command may take to go after SIGTERM before SIGKILL.
+constexpr int kEndingGraceMs = 1000;
+// The exit statuses by which the shell says the command was not there, or
+// could not be run.
+constexpr int kShellCommandNotFound = 127;
+constexpr int kShellCannotRun = 126;
+
+std::string system_error_text(int error_number) { return std::strerror(error_number); }
+
+std::string describe_status(int status) {
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        if (code == 0) return {};
+        if (code == kShellCommandNotFound)
+            return "the printer command was not found (the shell exited with status 127)";
+        if (code == kShellCannotRun)
+            return "the printer command could not be run (the shell exited with status 126)";
+        return "the command exited with status " + std::to_string(code);
+    }
+    if (WIFSIGNALED(status)) return "the command was ended by signal " + std::to_string(WTERMSIG(status));
+    return "the command ended abnormally";
+}
+
+// Whether the child has ended within about milliseconds; reaps it.
+bool ended_within(int child_pid, int milliseconds) {
+    for (int waited = 0;; waited += 10) {
+        int status = 0;
+        const pid_t ended = waitpid(child_pid, &status, WNOHANG);
+        if (ended == child_pid || (ended < 0 && errno == ECHILD)) return true;
+        if (waited >= milliseconds) return false;
+        wait_briefly(10);
+    }
+}
+
+// Ends the command for a program that must end: it may not be reading at all.
+void end_command(int child_pid) {
+    kill(child_pid, SIGTERM);
+    if (ended_within(child_pid, kEndingGraceMs)) return;
+    kill(child_pid, SIGKILL);
+    while (waitpid(child_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void wait_briefly(int milliseconds) { poll(nullptr, 0, milliseconds); }
+
+bool start_printer_command(const std::string& command, PrinterUse use, int& write_fd, int& child_pid,
+                           std::string& error_text) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error_text = system_error_text(errno);
+        return false;
+    }
+    // Only our end waits in slices; the command reads as it always would.
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    if (use == PrinterUse::full_screen) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    // The command starts with the default signal handling and an empty mask,
+    // whatever the program has set for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int number : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT}) sigaddset(&defaults, number);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::string shell = "/bin/sh";
+    std::string dash_c = "-c";
+    std::string command_text = command;
+    char* argv[] = {shell.data(), dash_c.data(), command_text.data(), nullptr};
+    pid_t pid = -1;
+    const int spawn_error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[0]);
+    if (spawn_error != 0) {
+        ::close(fds[1]);
+        error_text = "cannot start the command: " + system_error_text(spawn_error);
+        return false;
+    }
+    write_fd = fds[1];
+    child_pid = pid;
+    return true;
+}
+
+std::string wait_for_printer_command(int child_pid) {
+    // Short slices at first: a command usually ends as soon as its input does.
+    for (int slice = 1;; slice = std::min(slice * 2, kPrinterWaitSliceMs)) {
+        int status = 0;
+        const pid_t ended = waitpid(child_pid, &status, WNOHANG);
+        if (ended == child_pid) return describe_status(status);
+        if (ended < 0 && errno != EINTR) return "cannot wait for the command: " + system_error_text(errno);
+        if (termination_requested()) {
+            end_command(child_pid);
+            return kPrintingInterrupted;
+        }
+        wait_briefly(slice);
+    }
+}
+
+}  // namespace orviks
