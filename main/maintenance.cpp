@@ -113,7 +113,7 @@ void tidy_changed_activity(ActivityRecord& record) {
 // A refused rewrite or delete (no stored record with this key) ends the
 // program like every other fatal failure of the data file.
 [[noreturn]] void refused(App& app, const std::string& operation, const FileStatus& status) {
-    throw FatalFileError(app.data_file_path(),
+    throw FatalFileError(app.data_file_name,
                          operation + " of record " + std::string(app.record.key_text()) +
                              " refused (status " + std::string(status.code, 2) +
                              "): no stored record with this key");
@@ -121,7 +121,7 @@ void tidy_changed_activity(ActivityRecord& record) {
 
 // A status of a read other than success or "at an end" is fatal.
 const FileStatus& check_read_status(App& app, const FileStatus& status, const char* operation) {
-    if (!status.ok() && !status.at_end()) throw FatalFileError(app.data_file_path(), operation, status);
+    if (!status.ok() && !status.at_end()) throw FatalFileError(app.data_file_name, operation, status);
     return status;
 }
 
@@ -154,14 +154,14 @@ void change_activity(App& app, Direction& direction) {
         // edited, so it is read back as stored.
         if (direction == Direction::stay) {
             FileStatus status = app.data_file.read_by_key(app.record);
-            check_file_status(status, app.data_file_path(), "read by key");
+            check_file_status(status, app.data_file_name, "read by key");
             if (!status.ok()) refused(app, "read by key", status);
         }
         return;
     }
     tidy_changed_activity(app.record);
     FileStatus status = app.data_file.rewrite(app.record);
-    check_file_status(status, app.data_file_path(), "rewrite");
+    check_file_status(status, app.data_file_name, "rewrite");
     if (!status.ok()) refused(app, "rewrite", status);
     direction = Direction::stay;
 }
@@ -177,7 +177,7 @@ void delete_activity(App& app, Direction& direction) {
     }
     direction = Direction::forward;
     FileStatus status = app.data_file.delete_record(app.record);
-    check_file_status(status, app.data_file_path(), "delete");
+    check_file_status(status, app.data_file_name, "delete");
     if (!status.ok()) refused(app, "delete", status);
 }
 
