@@ -180,8 +180,13 @@ unsigned frequency_class(char frequency) {
     }
 }
 
+bool is_frequency(char frequency) { return frequency_class(frequency) != 0; }
+
+// A field offered for every frequency is offered also while the frequency
+// holds some other byte, so that the loop always finds a field to stop at.
 bool field_applies(int number, char frequency) {
-    return (field_at(number).applies & frequency_class(frequency)) != 0;
+    const unsigned applies = field_at(number).applies;
+    return applies == kAll || (applies & frequency_class(frequency)) != 0;
 }
 
 int next_field(int number) { return number == kFormFieldCount ? 1 : number + 1; }
@@ -362,7 +367,7 @@ bool check_field(App& app, const FormField& field) {
             break;
         case FieldCheck::frequency:
             if (bytes[0] == 'd' || bytes[0] == 'w' || bytes[0] == 'm') bytes[0] = static_cast<char>(bytes[0] - 'a' + 'A');
-            passed = frequency_class(bytes[0]) != 0;
+            passed = is_frequency(bytes[0]);
             descriptor = kFrequencyDescriptor;
             message = kFrequencyMessage;
             break;
@@ -448,7 +453,10 @@ void show_activity_fields(App& app) {
 }
 
 int edit_activity_fields(App& app) {
-    int number = 1;
+    // An activity whose frequency is not D, W or M (an imported record can
+    // hold any byte) opens on the frequency, so that it is mended first: its
+    // check keeps the field until it is, Esc alone leaves.
+    int number = is_frequency(app.record.frequency[0]) ? 1 : kFrequencyField;
     for (;;) {
         while (!field_applies(number, app.record.frequency[0])) number = next_field(number);
         const FormField& field = field_at(number);

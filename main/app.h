@@ -20,6 +20,8 @@ enum class FormMode { add, change, display, delete_record };
 // What Display mode does before it shows a record.
 enum class Direction { forward, backward, stay };
 
+// The longest data file name (the command line refuses a longer one) and
+// the width of the name on the file-name line.
 inline constexpr int kDataFileNameLength = 40;
 
 struct App {
@@ -32,7 +34,9 @@ struct App {
     ActivityRecord record{};  // the working record
     DataFile data_file;
 
-    char data_file_name[kDataFileNameLength];  // blank padded
+    // The data file name exactly as given: opened, shown on the file-name
+    // line and handed to the daily report as it is, trailing blanks included.
+    std::string data_file_name;
 
     int main_menu_start = 3;
     int inquiry_menu_start = 1;
@@ -43,9 +47,6 @@ struct App {
     char report_month[5];  // MM/YY
 
     FormMode form_mode = FormMode::display;
-
-    // The data file name without its trailing blanks.
-    std::string data_file_path() const;
 };
 
 }  // namespace orviks

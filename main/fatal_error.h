@@ -1,8 +1,9 @@
 // A failure that ends the screen program: a data file operation whose status
-// is fatal (first character '3' or above), or a rewrite or delete the file
-// refused. It is thrown to the top of the program, which unwinds (closing the
-// data file), restores the terminal, reports it on standard error naming the
-// file and the operation, and exits with status 1.
+// is fatal (first character '3' or above) where the program cannot go on:
+// opening, closing or reading the file (a failed write is shown on row 24
+// instead, and the user chooses). It is thrown to the top of the program,
+// which unwinds (closing the data file), restores the terminal, reports it
+// on standard error naming the file and the operation, and exits with status 1.
 #pragma once
 
 #include <stdexcept>

@@ -54,7 +54,7 @@ std::vector<InquiryValue> build_value_table(App& app, InquiryKind kind) {
     std::memset(app.record.activity_name, 0, sizeof app.record.activity_name);
     std::memset(app.record.assigned_to, 0, sizeof app.record.assigned_to);
     std::memset(app.record.location, 0, sizeof app.record.location);
-    const std::string file = app.data_file_path();
+    const std::string& file = app.data_file_name;
     for (;;) {
         if (!check_file_status(app.data_file.start_greater(key, app.record), file, "start greater").ok())
             break;

@@ -112,7 +112,7 @@ private:
     void previous_page();
     void restart_at_first_page();
     FileStatus checked(const FileStatus& status, const char* operation) {
-        return check_file_status(status, app_.data_file_path(), operation);
+        return check_file_status(status, app_.data_file_name, operation);
     }
 
     App& app_;

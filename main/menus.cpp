@@ -65,7 +65,7 @@ void erase(App& app) {
 // Closes and reopens the data file, so that reading starts again at the first
 // record in record_key order.
 void reopen_data_file(App& app) {
-    const std::string name = app.data_file_path();
+    const std::string& name = app.data_file_name;
     check_file_status(app.data_file.close(), name, "close");
     check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");
 }

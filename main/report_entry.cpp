@@ -108,7 +108,7 @@ void show_printing_message(App& app) {
 }
 
 void print_daily_report(App& app) {
-    const std::string name = app.data_file_path();
+    const std::string& name = app.data_file_name;
     check_file_status(app.data_file.close(), name, "close");
     show_printing_message(app);
     // Each call starts the report from its initial state: it keeps none.

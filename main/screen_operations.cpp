@@ -92,8 +92,9 @@ void show_header(App& app) {
 }
 
 void show_file_name(App& app) {
-    std::string line = "File Name:";
-    line.append(app.data_file_name, kDataFileNameLength);
+    std::string name = app.data_file_name.substr(0, kDataFileNameLength);
+    name.resize(kDataFileNameLength, ' ');
+    std::string line = "File Name:" + name;
     line.append(10, ' ');
     show_field(app, "2203600100", line);
 }

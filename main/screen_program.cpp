@@ -1,9 +1,6 @@
 // The run of the full-screen program.
 #include "main/screen_program.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "main/fatal_error.h"
 #include "main/menus.h"
 #include "main/screen_operations.h"
@@ -11,14 +8,10 @@
 
 namespace orviks {
 
-void set_data_file_name(App& app, const std::string& name) {
-    std::memset(app.data_file_name, ' ', sizeof app.data_file_name);
-    std::memcpy(app.data_file_name, name.data(),
-                std::min(name.size(), sizeof app.data_file_name));
-}
+void set_data_file_name(App& app, const std::string& name) { app.data_file_name = name; }
 
 void open_data_file(App& app) {
-    const std::string name = app.data_file_path();
+    const std::string& name = app.data_file_name;
     check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");
 }
 
@@ -26,8 +19,7 @@ void run_screen_program(App& app) {
     show_title_screen(app);
     draw_frame(app);
     run_main_menu(app);
-    const std::string name = app.data_file_path();
-    check_file_status(app.data_file.close(), name, "close");
+    check_file_status(app.data_file.close(), app.data_file_name, "close");
 }
 
 }  // namespace orviks

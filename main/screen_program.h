@@ -8,7 +8,8 @@
 
 namespace orviks {
 
-// Puts a name of at most 40 characters into the blank-padded data file name.
+// Takes the data file name exactly as given (the command line has refused a
+// name longer than 40 characters); nothing is trimmed or padded.
 void set_data_file_name(App& app, const std::string& name);
 
 // Opens the data file named in the app for reading and writing (created when

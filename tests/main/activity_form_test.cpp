@@ -5,6 +5,7 @@
 // and shown again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@ namespace orviks {
 namespace {
 
 using testing_support::AppFixture;
+using testing_support::ends_within;
 using testing_support::field_text;
 
 constexpr uint8_t kReverseBold = 0x78;
@@ -283,6 +285,27 @@ TEST_F(FormTest, F10AndF9WithABlankNameStayInTheField) {
         EXPECT_EQ(text(24, 2, 31), " Error!  Field cannot be blank ");
         EXPECT_EQ(field_under_cursor(), 1);
     }
+}
+
+TEST_F(FormTest, AFrequencyThatIsNoneOfDWMOpensOnTheFrequencyUntilItIsMended) {
+    app.record.frequency[0] = 'Q';  // an imported record can hold any byte
+    console.key(keys::kEnter).extended(keys::kUp);  // neither leaves the field
+    console.type("w").key(keys::kEnter).key(keys::kEsc);
+    ASSERT_TRUE(ends_within(std::chrono::seconds(10), [this] { run_edit(); })) << "the edit never ends";
+
+    std::vector<int> visited;
+    std::vector<std::string> messages;
+    console.on_key_read = [&](int) {
+        visited.push_back(field_under_cursor());
+        messages.push_back(text(24, 2, 34));
+    };
+    EXPECT_EQ(run_edit(), keys::kEsc);
+    // Enter, Up (read as 0 and its scan code), 'w' and Enter in the frequency;
+    // Esc in Sunday, the first field after it for W.
+    EXPECT_EQ(visited, (std::vector<int>{7, 7, 7, 7, 7, 9}));
+    EXPECT_EQ(messages.at(1), " Error!  Must be 'D' or 'W' or 'M'");
+    EXPECT_EQ(messages.at(3), " Error!  Must be 'D' or 'W' or 'M'");
+    EXPECT_EQ(app.record.frequency[0], 'W');
 }
 
 TEST_F(FormTest, AGoodValueAfterAFailedCheckPutsTheModeLineBack) {

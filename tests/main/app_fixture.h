@@ -1,26 +1,35 @@
 // A test fixture for the screens of the main program: an App over a
 // MemoryConsole (scripted keys, fixed clock) and a data file "ORVIKS.DAT" in a
 // fresh directory that is the current directory while the test runs, with
-// helpers to store activities, read back what is stored and look at the
-// screen at the moment a key is read.
+// helpers to store activities, read back what is stored, look at the screen
+// at the moment a key is read, make every write fail as on a full disk, and
+// act on the data file as a second program would.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "activity/activity_record.h"
 #include "activity/data_file.h"
 #include "main/app.h"
 #include "main/screen_program.h"
+#include "screen/keys.h"
 #include "screen/memory_console.h"
 
 namespace orviks::testing_support {
@@ -46,6 +55,51 @@ inline ActivityRecord make_activity(std::string_view record_key, std::string_vie
 }
 
 inline std::string field_text(const char* field, size_t width) { return std::string(field, width); }
+
+// Runs `body` in a child process and says whether it ended within the time;
+// a child still running then is killed. For a loop that would never end.
+inline bool ends_within(std::chrono::milliseconds limit, const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            body();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(child, nullptr, WNOHANG) == child) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return false;
+}
+
+// While it lives, every write of this process to a file fails as on a full
+// disk: the file size limit is 0, and with SIGXFSZ ignored (as the program
+// ignores it) the kernel refuses each write with EFBIG.
+class FailingWrites {
+public:
+    FailingWrites() {
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ADD_FAILURE() << "cannot lower the file size limit";
+    }
+    ~FailingWrites() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    FailingWrites(const FailingWrites&) = delete;
+    FailingWrites& operator=(const FailingWrites&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = SIG_DFL;
+};
 
 // What the screen showed when one key was read.
 struct KeyMoment {
@@ -87,6 +141,8 @@ protected:
     }
 
     void TearDown() override {
+        failing_writes.reset();
+        if (other_program.is_open()) other_program.close();
         if (app.data_file.is_open()) app.data_file.close();
         fs::current_path(previous_directory);
         fs::remove_all(directory);
@@ -131,6 +187,40 @@ protected:
         return result;
     }
 
+    // The data file as a second program has it open (opened at first use).
+    DataFile& other() {
+        if (!other_program.is_open()) {
+            EXPECT_TRUE(other_program.open("ORVIKS.DAT", OpenMode::read_write).ok());
+        }
+        return other_program;
+    }
+
+    // Runs `act` once the screen shows `row24_text` at row 24, column 2 when
+    // a key is read (the scan code of an extended key does not count), for
+    // the times-th time: before that key is handed to the program.
+    void when_row24_shows(const std::string& row24_text, int times, std::function<void()> act) {
+        auto earlier = console.on_key_read;
+        console.on_key_read = [this, earlier, row24_text, times, act, seen = 0,
+                               scan_code_next = false](int key) mutable {
+            if (earlier) earlier(key);
+            const bool scan_code = scan_code_next;
+            scan_code_next = !scan_code && key == 0;
+            if (scan_code) return;
+            if (console.text(24, 2, static_cast<int>(row24_text.size())) == row24_text && ++seen == times) act();
+        };
+    }
+
+    // Runs `act` just before the times-th F10 is handed to the program.
+    void before_f10(int times, std::function<void()> act) {
+        auto earlier = console.on_key_read;
+        console.on_key_read = [earlier, times, act, seen = 0, scan_code_next = false](int key) mutable {
+            if (earlier) earlier(key);
+            const bool scan_code = scan_code_next;
+            scan_code_next = !scan_code && key == 0;
+            if (scan_code && key == keys::kF10 && ++seen == times) act();
+        };
+    }
+
     std::string text(int row, int column, int length) const { return console.text(row, column, length); }
     uint8_t attribute(int row, int column) const { return console.attribute(row, column); }
     int cursor_row() const { return console.screen().cursor_row(); }
@@ -138,6 +228,8 @@ protected:
 
     MemoryConsole console;
     App app;
+    DataFile other_program;
+    std::optional<FailingWrites> failing_writes;
     std::vector<KeyMoment> moments;
     bool clock_ticks = false;
     int ticks = 0;

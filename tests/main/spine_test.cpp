@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "activity/data_file.h"
 #include "main/app.h"
 #include "main/command_line.h"
 #include "main/menus.h"
@@ -21,6 +22,7 @@
 #include "main/screen_operations.h"
 #include "main/screen_program.h"
 #include "main/title_screen.h"
+#include "reports/daily_report_fixture.h"
 #include "screen/keys.h"
 #include "screen/memory_console.h"
 
@@ -239,6 +241,27 @@ TEST_F(SpineTest, DailyReportShowsThePrintingMessageBeforeItRunsAndReopensTheFil
     EXPECT_TRUE(app.data_file.is_open());
     EXPECT_EQ(app.report_menu_start, 1);
     EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(SpineTest, TheDataFileIsTheOneNamedWithItsTrailingBlank) {
+    // Two data files whose names differ only by a trailing blank.
+    for (const auto& [name, activity] : {std::pair{"plan.dat ", "GIVEN"}, std::pair{"plan.dat", "TRIMMED"}}) {
+        DataFile file;
+        ASSERT_TRUE(file.open(name, OpenMode::read_write).ok());
+        ASSERT_TRUE(file.write(daily_testing::Activity("01000000", "KIM", "HOME", activity).every_day()).ok());
+    }
+    set_data_file_name(app, "plan.dat ");
+    open_data_file(app);
+    EXPECT_EQ(app.data_file.file_name(), "plan.dat ");
+    show_file_name(app);
+    EXPECT_EQ(text(22, 3, 60), "File Name:plan.dat " + std::string(41, ' '));
+
+    show_header(app);
+    console.key(13).key(13).key(13).key(13).key(27);  // the daily report of today
+    run_report_menu(app);
+    EXPECT_NE(printed().find("GIVEN"), std::string::npos) << printed();
+    EXPECT_EQ(printed().find("TRIMMED"), std::string::npos) << printed();
+    EXPECT_EQ(app.data_file.file_name(), "plan.dat ");  // opened again after the report
 }
 
 TEST_F(SpineTest, EscInTheReportDateDoesNotPrint) {
