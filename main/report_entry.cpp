@@ -121,7 +121,7 @@ void print_daily_report(App& app) {
 
 void print_calendar(App& app) {
     show_printing_message(app);
-    ReportOutcome outcome = ORVCAL(app.report_month, PrinterUse::full_screen, app.data_file_path());
+    ReportOutcome outcome = ORVCAL(app.report_month, PrinterUse::full_screen, app.data_file_name);
     if (outcome.kind == ReportOutcome::Kind::printer_failed) show_printer_error(app);
 }
 
