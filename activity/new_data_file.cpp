@@ -61,7 +61,8 @@ NewDataFile::Placed NewDataFile::link_into_place(std::string& detail) {
             return Placed::failed;
         }
     }
-    if (test_hooks::before_new_data_file_is_linked) test_hooks::before_new_data_file_is_linked();
+    // A copy is called, so that the hook may clear itself.
+    if (const auto hook = test_hooks::before_new_data_file_is_linked) hook();
     const std::string name = base_name_of(target_);
     int linked = ::linkat(directory_.get(), temporary_.name().c_str(), directory_.get(), name.c_str(), 0);
     if (linked != 0 && errno != EEXIST) {

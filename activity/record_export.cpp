@@ -145,7 +145,8 @@ TransferResult export_by_rename(DataFile& data, const ExportTarget& target, cons
     take_owner_and_mode(temporary.fd(), target);
     if (::fsync(temporary.fd()) != 0)
         return failed(record_file + ": cannot be written: " + system_error_text(errno));
-    if (test_hooks::before_export_is_renamed) test_hooks::before_export_is_renamed();
+    // A copy is called, so that the hook may clear itself.
+    if (const auto hook = test_hooks::before_export_is_renamed) hook();
     if (::renameat(target.directory.get(), temporary.name().c_str(), target.directory.get(),
                    target.name.c_str()) != 0)
         return failed(record_file + ": cannot be replaced: " + system_error_text(errno));

@@ -172,6 +172,16 @@ std::vector<Refusal> refusals() {
          {"record 3", "12000001", "record 1"}},
         {"record_key_already_stored", [](std::string& b) { put(b, 2, 0, "99000000"); },
          {"record 2", "99000000", "already in"}},
+        {"frequency_other_than_D_W_or_M", [](std::string& b) { put(b, 2, 136, "d"); },
+         {"record 2", "12000002", "frequency is \"d\", not D, W or M"}},
+        {"escape_in_the_activity_name", [](std::string& b) { put(b, 2, 12, "\x1b"); },
+         {"record 2", "12000002", "activity_name holds the control byte \\x1B at position 5"}},
+        {"delete_byte_in_assigned_to", [](std::string& b) { put(b, 3, 18, "\x7f"); },
+         {"record 3", "12000003", "assigned_to holds the control byte \\x7F"}},
+        {"line_feed_in_the_location", [](std::string& b) { put(b, 1, 37, "\n"); },
+         {"record 1", "12000001", "location holds the control byte \\x0A at position 10"}},
+        {"form_feed_in_the_description", [](std::string& b) { put(b, 2, 119, "\f"); },
+         {"record 2", "12000002", "description holds the control byte \\x0C at position 80"}},
     };
     const std::pair<const char*, size_t> digit_fields[] = {
         {"priority", 38},
