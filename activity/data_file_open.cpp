@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -81,6 +83,13 @@ std::string pragma_text(sqlite3* db, const char* sql, int& result) {
 
 bool can_write(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 
+// The name of the file the name reaches, its links followed: SQLite keeps
+// the companions beside that one, named after it.
+std::string resolved_name_of(const std::string& file_name) {
+    char resolved[PATH_MAX];
+    return ::realpath(file_name.c_str(), resolved) != nullptr ? std::string(resolved) : file_name;
+}
+
 bool exists(const std::string& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
@@ -136,16 +145,20 @@ FileStatus DataFile::open(const std::string& file_name, OpenMode mode) {
     if (header.kind == FileKind::foreign) return make_status("39", header.detail);
 
     // Who may write: a writer needs the file and its directory (where the
-    // log goes). A reader that can write neither, where no log is waiting
-    // to be read, reads without locks and leaves nothing beside the file.
+    // log goes). A reader that cannot write the file or its directory, where
+    // no log is waiting to be read, reads without locks (SQLite's immutable
+    // mode) and creates nothing beside the file: companions it made could
+    // not be removed again and would stand in a later writer's way. Every
+    // read then checks that the file is still as it was at the open.
     const bool file_writable = can_write(file_name);
-    const bool directory_writable = can_write(directory_of(file_name));
+    const std::string resolved = resolved_name_of(file_name);
+    const bool directory_writable = can_write(directory_of(resolved));
     if (writing && !directory_writable)
         return make_status("37", "is in a directory this program cannot write (the data file keeps "
                                  "its log beside it)");
     if (writing && !file_writable) return make_status("37", "is read-only: it cannot be written");
     sqlite::Access access = writing ? sqlite::Access::read_write : sqlite::Access::read_only;
-    if (!writing && (!file_writable || !directory_writable) && !exists(file_name + "-wal")) {
+    if (!writing && (!file_writable || !directory_writable) && !exists(resolved + "-wal")) {
         access = sqlite::Access::read_only_unlocked;
         s.unlocked = true;
         s.identity = FileIdentity::of(info);
