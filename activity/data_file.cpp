@@ -3,7 +3,8 @@
 // byte by byte) and, for each alternate key, the write order that keeps
 // duplicates in the order they were written. A position is remembered as key
 // bytes and write order; every call runs its own short statements. The open
-// is in data_file_open.cpp, the changes in data_file_writes.cpp.
+// is in data_file_open.cpp, the changes in data_file_writes.cpp and
+// data_file_batch.cpp.
 #include "activity/data_file.h"
 
 #include <sys/stat.h>

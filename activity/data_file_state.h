@@ -49,6 +49,10 @@ inline FileStatus make_status(const char* code, std::string detail = {}) {
 
 inline FileStatus success() { return make_status("00"); }
 
+inline bool is_duplicate_key(int result) {
+    return result == SQLITE_CONSTRAINT_PRIMARYKEY || result == SQLITE_CONSTRAINT_UNIQUE;
+}
+
 // Write orders that stand before and after every stored duplicate of a value:
 // start equal positions before the first record of the value, start greater
 // after the last.
