@@ -43,6 +43,8 @@ struct FileStatus {
     // longer the one that was read (changed elsewhere).
     bool no_such_record() const { return code[0] == '2' && code[1] == '3'; }
     bool changed_elsewhere() const { return code[0] == '2' && code[1] == '4'; }
+    // An open of a file that does not exist, where it is not created.
+    bool no_such_file() const { return code[0] == '3' && code[1] == '5'; }
 };
 
 // The application_id that marks an SQLite database as an ORVIKS data file
@@ -50,8 +52,9 @@ struct FileStatus {
 inline constexpr uint32_t kDataFileApplicationId = 0x4F52564B;
 
 enum class OpenMode {
-    read_write,  // created (empty) when missing
-    read_only,   // never created; records are never written
+    read_write,           // created (empty) when missing
+    read_write_existing,  // for reading and writing, never created ('35' when missing)
+    read_only,            // never created; records are never written
 };
 
 class DataFile {
@@ -98,6 +101,27 @@ public:
     // are stored or none. A record_key that exists already (stored, or
     // earlier in `records`) gives '2' with `refused_index` set to its index.
     FileStatus write_all(const std::vector<ActivityRecord>& records, size_t& refused_index);
+
+    // The adds of an import, streamed in one transaction: begin_batch()
+    // takes the write lock, add_to_batch() adds one record after another,
+    // commit_batch() stores them all. A close (or the end of the DataFile)
+    // before the commit stores none of them.
+    FileStatus begin_batch();
+    // '22' when the record_key is stored already: `earlier` is then the
+    // number (from 1) of the record of this batch that has it, or 0 when it
+    // was stored before the batch began.
+    FileStatus add_to_batch(const ActivityRecord& record, size_t& earlier);
+    FileStatus commit_batch();
+
+    // Adds every record of `new_file`, a data file that holds nothing but
+    // the records of one import (their write orders 1, 2, ... in the order
+    // they were added), in one transaction, after the records stored here
+    // and in the same order. '22' when a record_key of it is stored here
+    // already: `refused` is then the first such record in that order and
+    // `refused_number` its number in it. `added` counts the records added.
+    FileStatus add_all_of(const std::string& new_file, size_t& added, ActivityRecord& refused,
+                          size_t& refused_number);
+
     // Whether the last open created the file because it did not exist.
     bool created_file() const;
 
@@ -110,8 +134,8 @@ private:
 };
 
 // Removes a data file and the companion files SQLite keeps beside it (its
-// write-ahead log, shared-memory index and journal): for a file that was
-// created for a change that was then refused.
+// write-ahead log, shared-memory index and journal): only for a file that
+// no other program can have written to (a scratch file of a benchmark).
 void remove_data_file(const std::string& file_name);
 
 }  // namespace orviks

@@ -6,30 +6,11 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "activity/activity_record.h"
+#include "activity/record_check.h"
 
 namespace orviks {
-
-// The records of a record file, or why it cannot be imported.
-struct RecordFileCheck {
-    bool ok = false;
-    std::vector<ActivityRecord> records;  // every record, in file order, when ok
-    std::string problem;                  // the size, or the record number (from 1) and key
-};
-
-// Splits the bytes into records and refuses the whole file when its size is
-// not a multiple of 178, a record_key is not eight digits, a digit field
-// (priority, the hours and minutes of time to complete and of the
-// appointment, day of month, reminder days, money) holds anything but digits
-// and blanks, or a record_key comes twice. The first fault in file order is
-// reported.
-RecordFileCheck check_record_file(std::string_view bytes);
-
-// A key as a message shows it: printable ASCII as it is, other bytes as \xNN.
-std::string printable_key(std::string_view key);
 
 // The outcome of an import or an export.
 struct TransferResult {
@@ -39,15 +20,27 @@ struct TransferResult {
 };
 
 // Adds every record of `record_file` ("-" is standard input) to `data_file`
-// in one transaction: all of them or, when any is refused, none. A data file
-// that did not exist is created only by an import that succeeds.
+// in one transaction: all of them or, when any is refused, none. Each
+// record is checked (check_record) as it is read and the import stops at
+// the first one refused; a regular file whose size is not a multiple of 178
+// is refused before anything is read, and a record_key already in the data
+// file or twice in the record file refuses the import too. A data file that
+// did not exist is created only by an import that succeeds.
 TransferResult import_record_file(const std::string& record_file, const std::string& data_file);
 
-// Writes every record of `data_file` in record_key order to `record_file`:
-// "-" is standard output; a regular or new file gets a new file beside it
-// that is renamed over it when complete (a symbolic link is followed to its
-// file); anything else (a pipe, a device) is written straight into. A
-// record_file that is the data file itself is refused.
+// The same from an open descriptor (a file, a pipe, a memfd), named
+// `shown_name` in the messages; the descriptor is left open.
+TransferResult import_records_from(int fd, const std::string& shown_name, const std::string& data_file);
+
+// Writes every record of `data_file` in record_key order to `record_file`,
+// after checking each as an import would (a record an import would refuse
+// stops the export, naming it): "-" is standard output; a regular or new
+// file gets a locked new file beside it that is renamed over it when
+// complete, keeping its owner, group and mode where that is permitted (a
+// symbolic link is followed to its file where the kernel's link protection
+// would follow it); anything else (a pipe, a device) is written straight
+// into. The data file itself and the files SQLite keeps beside it are
+// refused, whatever name reaches them, as is a link to nothing.
 TransferResult export_record_file(const std::string& record_file, const std::string& data_file);
 
 }  // namespace orviks

@@ -59,6 +59,10 @@ public:
                           SQLITE_TRANSIENT);
         return *this;
     }
+    StatementUse& bind_text(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
     StatementUse& bind_int64(int index, int64_t value) {
         sqlite3_bind_int64(statement_, index, value);
         return *this;

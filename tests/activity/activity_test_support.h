@@ -3,8 +3,10 @@
 // files read back as bytes.
 #pragma once
 
+#include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -104,6 +107,24 @@ inline std::vector<std::string> stored_keys(const std::string& data_file) {
     });
     data.close();
     return keys;
+}
+
+// A uid and gid that no account of the machine has, for a file of another
+// user (the tests run as root).
+inline constexpr uid_t kOtherUser = 12345;
+
+// Runs `child` in a forked process as kOtherUser (without root's right to
+// write anything) and returns its exit status, or -1 when it did not exit.
+inline int run_as_other_user(const std::function<int()>& child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+            ::_exit(100);
+        ::_exit(child());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 // PRAGMA integrity_check of the file, through SQLite directly.

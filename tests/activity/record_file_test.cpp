@@ -42,8 +42,10 @@ std::string eight_digits(long value) {
     return text;
 }
 
-// Records whose text fields, flags and week-of-year bytes together hold
-// every byte value, and whose digit fields mix digits and blanks.
+// Records whose flags, reserved bytes and week-of-year bytes together hold
+// every byte value, whose text fields hold every byte an import takes there
+// (all but the control bytes), whose frequencies are D, W and M, and whose
+// digit fields mix digits and blanks.
 std::vector<ActivityRecord> varied_records(int count) {
     std::vector<ActivityRecord> records;
     for (int i = 0; i < count; ++i) {
@@ -51,14 +53,21 @@ std::vector<ActivityRecord> varied_records(int count) {
         auto fill_bytes = [&](char* field, size_t width, int seed) {
             for (size_t k = 0; k < width; ++k) field[k] = static_cast<char>((i * 31 + seed + k) % 256);
         };
-        fill_bytes(record.activity_name, 10, 0);
-        fill_bytes(record.assigned_to, 10, 50);
-        fill_bytes(record.location, 10, 100);
-        fill_bytes(record.description, 80, 150);
+        // The 223 bytes that are no control byte: 32 to 126 and 128 to 255.
+        auto fill_text = [&](char* field, size_t width, int seed) {
+            for (size_t k = 0; k < width; ++k) {
+                const int value = static_cast<int>((i * 31 + seed + k) % 223);
+                field[k] = static_cast<char>(value < 95 ? 32 + value : 128 + (value - 95));
+            }
+        };
+        fill_text(record.activity_name, 10, 0);
+        fill_text(record.assigned_to, 10, 50);
+        fill_text(record.location, 10, 100);
+        fill_text(record.description, 80, 150);
         fill_bytes(record.reserved_after_description, 5, 7);
         fill_bytes(record.reserved_marker, 1, 9);
         fill_bytes(record.appointment_half, 2, 11);
-        fill_bytes(record.frequency, 1, 13);
+        record.frequency[0] = "DWM"[i % 3];
         fill_bytes(record.weekday_flags, 7, 17);
         fill_bytes(record.week_of_month_flags, 5, 19);
         fill_bytes(record.month_flags, 12, 23);
@@ -163,6 +172,16 @@ std::vector<Refusal> refusals() {
          {"record 3", "12000001", "record 1"}},
         {"record_key_already_stored", [](std::string& b) { put(b, 2, 0, "99000000"); },
          {"record 2", "99000000", "already in"}},
+        {"frequency_other_than_D_W_or_M", [](std::string& b) { put(b, 2, 136, "d"); },
+         {"record 2", "12000002", "frequency is \"d\", not D, W or M"}},
+        {"escape_in_the_activity_name", [](std::string& b) { put(b, 2, 12, "\x1b"); },
+         {"record 2", "12000002", "activity_name holds the control byte \\x1B at position 5"}},
+        {"delete_byte_in_assigned_to", [](std::string& b) { put(b, 3, 18, "\x7f"); },
+         {"record 3", "12000003", "assigned_to holds the control byte \\x7F"}},
+        {"line_feed_in_the_location", [](std::string& b) { put(b, 1, 37, "\n"); },
+         {"record 1", "12000001", "location holds the control byte \\x0A at position 10"}},
+        {"form_feed_in_the_description", [](std::string& b) { put(b, 2, 119, "\f"); },
+         {"record 2", "12000002", "description holds the control byte \\x0C at position 80"}},
     };
     const std::pair<const char*, size_t> digit_fields[] = {
         {"priority", 38},
@@ -275,11 +294,21 @@ TEST_F(RecordFileExport, ReplacesAnExistingFileAndLeavesNothingElseBehind) {
 
 TEST_F(RecordFileExport, FollowsASymbolicLinkToItsFile) {
     std::filesystem::create_directory(directory.file("backups"));
+    write_bytes(directory.file("backups/latest.rec"), "the backup before");
     std::filesystem::create_symlink("backups/latest.rec", directory.file("link.rec"));
     const TransferResult result = export_record_file(directory.file("link.rec"), data);
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_TRUE(std::filesystem::is_symlink(directory.file("link.rec")));
     EXPECT_TRUE(read_bytes(directory.file("backups/latest.rec")) == expected);
+}
+
+TEST_F(RecordFileExport, ALinkToNothingIsRefusedWithAPlainMessage) {
+    std::filesystem::create_symlink("backups/none.rec", directory.file("link.rec"));
+    const TransferResult result = export_record_file(directory.file("link.rec"), data);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message,
+              directory.file("link.rec") + ": is a symbolic link to a file that does not exist");
+    EXPECT_EQ(directory.names(), (std::vector<std::string>{"ORVIKS.DAT", "in.rec", "link.rec"}));
 }
 
 TEST_F(RecordFileExport, RefusesTheDataFileItselfUnderAnyName) {

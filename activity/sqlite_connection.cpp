@@ -1,0 +1,171 @@
+// Opening data file connections defensively, the data file's layout, and the
+// plain words for a failure.
+#include "activity/sqlite_connection.h"
+
+#include <cerrno>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace orviks::sqlite {
+
+namespace {
+
+// The layout of a data file; application_id is "ORVK".
+constexpr const char* kCreateLayout =
+    "CREATE TABLE IF NOT EXISTS activity ("
+    " record_key BLOB NOT NULL PRIMARY KEY,"
+    " activity_name BLOB NOT NULL, name_order INTEGER NOT NULL,"
+    " assigned_to BLOB NOT NULL, assignee_order INTEGER NOT NULL,"
+    " location BLOB NOT NULL, location_order INTEGER NOT NULL,"
+    " record BLOB NOT NULL"
+    ") WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS activity_by_name ON activity (activity_name, name_order);"
+    "CREATE INDEX IF NOT EXISTS activity_by_assignee ON activity (assigned_to, assignee_order);"
+    "CREATE INDEX IF NOT EXISTS activity_by_location ON activity (location, location_order);"
+    "CREATE TABLE IF NOT EXISTS write_counter (last_order INTEGER NOT NULL);"
+    "INSERT INTO write_counter SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM write_counter);"
+    "PRAGMA application_id = 1330796107;"
+    "PRAGMA user_version = 1;";
+
+constexpr const char* kSchemaSql =
+    "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name";
+
+using SchemaRow = std::tuple<std::string, std::string, std::string, std::string>;
+
+// Every object of the schema; `result` SQLITE_OK unless reading failed.
+std::vector<SchemaRow> schema_of(sqlite3* db, int& result) {
+    std::vector<SchemaRow> rows;
+    Statement statement(db, kSchemaSql);
+    if (!statement) {
+        result = sqlite3_extended_errcode(db);
+        return rows;
+    }
+    StatementUse use(statement);
+    for (;;) {
+        result = use.step();
+        if (result == SQLITE_DONE) break;
+        if (result != SQLITE_ROW) return rows;
+        rows.emplace_back(use.column_text(0), use.column_text(1), use.column_text(2), use.column_text(3));
+    }
+    result = SQLITE_OK;
+    return rows;
+}
+
+// The schema of a data file, as SQLite records it for the layout above.
+const std::vector<SchemaRow>& reference_schema() {
+    static const std::vector<SchemaRow> reference = [] {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        Database db(raw);
+        int result = SQLITE_OK;
+        if (!db || sqlite3_exec(db.get(), kCreateLayout, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return std::vector<SchemaRow>{};
+        return schema_of(db.get(), result);
+    }();
+    return reference;
+}
+
+}  // namespace
+
+std::string uri_of(const std::string& file_name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = file_name.rfind('/', 0) == 0 ? "file://" : "file:";
+    for (const char c : file_name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 15];
+        }
+    }
+    return uri;
+}
+
+int open_connection(const std::string& file_name, Access access, Database& db) {
+    std::string uri = uri_of(file_name);
+    int flags = SQLITE_OPEN_URI;
+    if (access == Access::read_write) {
+        flags |= SQLITE_OPEN_READWRITE;
+    } else if (access == Access::read_only) {
+        // Opened for writing where it can be, so that a log left by a killed
+        // program is recovered and the log is removed again on close; no
+        // record is written (query_only).
+        flags |= SQLITE_OPEN_READWRITE;
+    } else {
+        flags |= SQLITE_OPEN_READONLY;
+        uri += "?immutable=1";
+    }
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(uri.c_str(), &raw, flags, nullptr);
+    db.reset(raw);
+    if (opened != SQLITE_OK) return opened;
+    sqlite3* connection = db.get();
+    sqlite3_extended_result_codes(connection, 1);
+    sqlite3_busy_timeout(connection, 5000);
+    auto configure = [connection](int option, int value) {
+        return sqlite3_db_config(connection, option, value, static_cast<int*>(nullptr));
+    };
+    int result = configure(SQLITE_DBCONFIG_DEFENSIVE, 1);
+    if (result == SQLITE_OK) result = configure(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0);
+    if (result == SQLITE_OK) result = configure(SQLITE_DBCONFIG_ENABLE_VIEW, 0);
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(connection, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK && access != Access::read_write)
+        result = sqlite3_exec(connection, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    return result;
+}
+
+int set_up_layout(sqlite3* db) {
+    WriteTransaction transaction(db);
+    if (!transaction.begun()) return transaction.begin_result();
+    const int result = sqlite3_exec(db, kCreateLayout, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) return result;
+    return transaction.commit();
+}
+
+Layout check_layout(sqlite3* db, std::string& detail, int& result) {
+    const std::vector<SchemaRow> schema = schema_of(db, result);
+    if (result != SQLITE_OK) return Layout::foreign;
+    if (schema.empty()) return Layout::empty;
+    const std::vector<SchemaRow>& reference = reference_schema();
+    if (schema == reference) return Layout::ours;
+    // Name the first object that is not one of ours, or the first of ours
+    // that is missing or changed.
+    for (const SchemaRow& row : schema) {
+        bool known = false;
+        for (const SchemaRow& ours : reference) known = known || row == ours;
+        if (!known) {
+            detail = "it holds the " + std::get<0>(row) + " \"" + std::get<1>(row) + "\", which is not ours";
+            return Layout::foreign;
+        }
+    }
+    for (const SchemaRow& ours : reference) {
+        bool found = false;
+        for (const SchemaRow& row : schema) found = found || row == ours;
+        if (!found) {
+            detail = "its " + std::get<0>(ours) + " \"" + std::get<1>(ours) + "\" is missing";
+            return Layout::foreign;
+        }
+    }
+    detail = "its layout is not ours";
+    return Layout::foreign;
+}
+
+std::string failure_cause(sqlite3* db) {
+    if (db == nullptr) return "out of memory";
+    const int code = sqlite3_extended_errcode(db);
+    const int primary = code & 0xff;
+    const int system_error = sqlite3_system_errno(db);
+    if (primary == SQLITE_FULL) return std::strerror(ENOSPC);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && system_error != 0)
+        return std::strerror(system_error);
+    if (primary == SQLITE_READONLY) return "it cannot be written (read-only)";
+    if (primary == SQLITE_BUSY) return "it is locked by another program (waited 5 seconds)";
+    return sqlite3_errmsg(db);
+}
+
+}  // namespace orviks::sqlite

@@ -1,0 +1,49 @@
+// Connections to a data file and its layout: every connection is opened
+// through a URI built from the name as given and with SQLite's defensive
+// settings (defensive mode, trusted_schema off, no triggers, no views); the
+// layout is built in a new data file and compared, object by object, with
+// that of an existing one; and a failure is told in plain words. Only
+// activity/ includes this.
+#pragma once
+
+#include <string>
+
+#include "activity/sqlite_handle.h"
+
+namespace orviks::sqlite {
+
+enum class Access {
+    read_write,
+    read_only,
+    // Read without locks and without creating any file beside it, for a
+    // data file this program cannot write and that has no write-ahead log.
+    read_only_unlocked,
+};
+
+// Opens `file_name` as named (no part of it is read as a URI or an option)
+// with the defensive settings, extended result codes and a busy timeout of
+// a few seconds. On a failure the result code, with `db` still set when
+// SQLite gave a connection that says why.
+int open_connection(const std::string& file_name, Access access, Database& db);
+
+// The URI of a file name exactly as given: "file:" and the name, every byte
+// outside a plain set written as %XX.
+std::string uri_of(const std::string& file_name);
+
+// The tables and indexes of a new data file and its marks (application_id,
+// layout version), created in one transaction.
+int set_up_layout(sqlite3* db);
+
+enum class Layout { ours, empty, foreign };
+
+// Whether the schema of the open database is exactly that of a data file,
+// empty (a new file), or anything else; for anything else `detail` names
+// the first object that differs. `result` is SQLITE_OK unless reading failed.
+Layout check_layout(sqlite3* db, std::string& detail, int& result);
+
+// What the last failure on the connection was, in plain words: the system's
+// words for an I/O error, "No space left on device" for a full disk,
+// SQLite's own otherwise.
+std::string failure_cause(sqlite3* db);
+
+}  // namespace orviks::sqlite
