@@ -7,31 +7,33 @@ set -euo pipefail
 source "$E2E_LIB"
 e2e_setup inquiry
 
-# One 178-byte record: key, activity, assignee, location, description, and
-# the days of the week (Sunday to Saturday) as 'X' or blank.
-record() {
-    python3 - "$@" <<'EOF'
+# The record file, made in one run: each line on standard input is one
+# 178-byte record: key, activity, assignee, location, description, and the
+# days of the week (Sunday to Saturday) as 'X' or blank, separated by '|'.
+records="$E2E_DIR/RECORDS.BIN"
+make_records() {
+    python3 -c '
 import sys
-key, name, assigned, location, description, weekdays = sys.argv[1:7]
 def text(value, width):
     return value.ljust(width)[:width]
-data = (text(key, 8) + text(name, 10) + text(assigned, 10) + text(location, 10) + "05"
-        + text(description, 80) + " " * 5 + "0130" + "M" + "0930AM" + "W" + "00"
-        + text(weekdays, 7) + " " * 5 + " " * 12 + "00" + "001250").encode("ascii") + bytes(7)
-assert len(data) == 178
-sys.stdout.buffer.write(data)
-EOF
+out = sys.stdout.buffer
+for line in sys.stdin.read().splitlines():
+    key, name, assigned, location, description, weekdays = line.split("|")
+    data = (text(key, 8) + text(name, 10) + text(assigned, 10) + text(location, 10) + "05"
+            + text(description, 80) + " " * 5 + "0130" + "M" + "0930AM" + "W" + "00"
+            + text(weekdays, 7) + " " * 5 + " " * 12 + "00" + "001250").encode("ascii") + bytes(7)
+    assert len(data) == 178
+    out.write(data)
+'
 }
-
-records="$E2E_DIR/RECORDS.BIN"
-: >"$records"
-record 08000000 Water  Otto Garden "Water the roses" "X      " >>"$records"
-for n in $(seq 1 20); do
-    record "$(printf '09%06d' "$n")" "$(printf 'Report%02d' "$n")" Anna Office \
-        "$(printf 'Office task %02d' "$n")" " X X X " >>"$records"
-done
-record 07000000 Cook   Zoe  Kitchen "Bake the bread" "      X" >>"$records"
-record 08000001 Mow    Otto Garden "Mow the lawn" " X     " >>"$records"
+{
+    echo "08000000|Water|Otto|Garden|Water the roses|X      "
+    for n in $(seq 1 20); do
+        printf '09%06d|Report%02d|Anna|Office|Office task %02d| X X X \n' "$n" "$n" "$n"
+    done
+    echo "07000000|Cook|Zoe|Kitchen|Bake the bread|      X"
+    echo "08000001|Mow|Otto|Garden|Mow the lawn| X     "
+} | make_records >"$records"
 
 # The list line of an Office activity: activity, assignee, description,
 # frequency W, day 00, Monday, Wednesday and Friday, no weeks or months, priority 05.
