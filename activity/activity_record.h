@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/clock.h"
+#include "base/clock.h"
 
 namespace orviks {
 

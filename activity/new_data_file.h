@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/posix_file.h"
 #include "activity/temporary_file.h"
 

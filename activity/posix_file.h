@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/system_error.h"
+
 namespace orviks {
 
 // A file descriptor closed when it goes out of scope (unless released).
@@ -58,8 +60,6 @@ inline std::string base_name_of(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-inline std::string system_error_text(int error) { return std::strerror(error); }
 
 // Writes all of the bytes; false with `error` set on a failure.
 inline bool write_all_bytes(int fd, const char* bytes, size_t size, int& error) {

@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "activity/companion_files.h"
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/export_target.h"
 #include "activity/posix_file.h"
 #include "activity/record_file.h"
@@ -51,7 +51,7 @@ struct Streamed {
 
 // Streams every record of the open data file into `fd`, buffered, checking
 // each one first.
-Streamed stream_records(DataFile& data, int fd) {
+Streamed stream_records(SqliteStore& data, int fd) {
     Streamed streamed;
     std::string buffer;
     buffer.reserve(ActivityRecord::kSize * 512);
@@ -101,7 +101,7 @@ TransferResult failed(const std::string& message) {
     return result;
 }
 
-TransferResult export_straight_into(DataFile& data, const ExportTarget& target, const std::string& record_file,
+TransferResult export_straight_into(SqliteStore& data, const ExportTarget& target, const std::string& record_file,
                                     const std::string& data_file) {
     const bool standard_output = record_file == "-";
     const std::string output = standard_output ? "standard output" : record_file;
@@ -133,7 +133,7 @@ void take_owner_and_mode(int fd, const ExportTarget& target) {
     ::fchmod(fd, target.info.st_mode & 0777);
 }
 
-TransferResult export_by_rename(DataFile& data, const ExportTarget& target, const std::string& record_file,
+TransferResult export_by_rename(SqliteStore& data, const ExportTarget& target, const std::string& record_file,
                                 const std::string& data_file) {
     LockedTemporary temporary("export", false);
     int error = 0;
@@ -172,7 +172,7 @@ TransferResult export_record_file(const std::string& record_file, const std::str
         if (!problem.empty()) return failed(record_file + ": " + problem);
     }
 
-    DataFile data;
+    SqliteStore data;
     const FileStatus opened = data.open(data_file, OpenMode::read_only);
     if (!opened.ok()) return failed(data_file_failure(data_file, opened));
     BrokenPipeAsError broken_pipe_as_error;

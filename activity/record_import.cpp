@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/new_data_file.h"
 #include "activity/posix_file.h"
 #include "activity/record_file.h"
@@ -84,7 +84,7 @@ struct ImportNames {
 
 // Streams the records into the open data file in one batch; on success the
 // batch is committed and `result` counts the records.
-TransferResult import_into(DataFile& data, RecordReader& reader, const ImportNames& names) {
+TransferResult import_into(SqliteStore& data, RecordReader& reader, const ImportNames& names) {
     TransferResult result;
     FileStatus status = data.begin_batch();
     if (!status.ok()) {
@@ -135,7 +135,7 @@ TransferResult import_into(DataFile& data, RecordReader& reader, const ImportNam
 }
 
 // Opens the data file, for reading and writing, when it exists.
-TransferResult open_existing(DataFile& data, const ImportNames& names, bool& missing) {
+TransferResult open_existing(SqliteStore& data, const ImportNames& names, bool& missing) {
     TransferResult result;
     const FileStatus opened = data.open(names.data_file, OpenMode::read_write_existing);
     missing = opened.no_such_file();
@@ -147,7 +147,7 @@ TransferResult open_existing(DataFile& data, const ImportNames& names, bool& mis
 // Moves the records of a complete new data file into the data file that
 // another program made at its name meanwhile, under the usual rules.
 TransferResult add_to_existing(const NewDataFile& fresh, const ImportNames& names) {
-    DataFile data;
+    SqliteStore data;
     bool missing = false;
     TransferResult result = open_existing(data, names, missing);
     if (!result.ok) {
@@ -173,7 +173,7 @@ TransferResult import_into_new(RecordReader& reader, const ImportNames& names) {
         return result;
     }
     {
-        DataFile data;
+        SqliteStore data;
         const FileStatus opened = data.open(fresh.temporary_path(), OpenMode::read_write_existing);
         if (!opened.ok()) {
             result.message = data_file_failure(names.data_file, opened) + "; nothing imported";
@@ -211,7 +211,7 @@ TransferResult import_records_from(int fd, const std::string& shown_name, const 
         return result;
     }
     RecordReader reader(fd);
-    DataFile data;
+    SqliteStore data;
     bool missing = false;
     result = open_existing(data, names, missing);
     if (missing) return import_into_new(reader, names);

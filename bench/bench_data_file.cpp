@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ struct BenchFiles {
         std::vector<ActivityRecord> records;
         records.reserve(kRecords);
         for (long n = 0; n < kRecords; ++n) records.push_back(record_number(10000000L + n * 13));
-        DataFile data;
+        SqliteStore data;
         size_t refused = 0;
-        if (!data.open(full_file, OpenMode::read_write).ok() || !data.write_all(records, refused).ok())
+        if (!data.open(full_file, OpenMode::read_write).ok() || !write_all(data, records, refused).ok())
             std::abort();
         data.close();
     }
@@ -71,13 +71,13 @@ BenchFiles& files() {
 
 // Every record by read next, in the order of one key of reference.
 void BM_ReadNext(benchmark::State& state, KeyNumber key) {
-    DataFile data;
+    SqliteStore data;
     if (!data.open(files().full_file, OpenMode::read_only).ok()) std::abort();
     ActivityRecord record, zeros;
     std::memset(zeros.bytes(), 0, ActivityRecord::kSize);
     int64_t reads = 0;
     for (auto _ : state) {
-        data.start_greater(key, zeros);
+        data.start_greater(key, key_field(zeros, key));
         int count = 0;
         while (data.read_next(record).ok()) ++count;
         if (count != kRecords) state.SkipWithError("wrong count");
@@ -91,14 +91,15 @@ BENCHMARK_CAPTURE(BM_ReadNext, ByActivityName, kActivityNameKey)->Unit(benchmark
 // From each value, start greater on it and read next: the first record of
 // the following value; 1,000 distinct names among 100,000 records.
 void BM_StartGreaterReadNextOverDistinctNames(benchmark::State& state) {
-    DataFile data;
+    SqliteStore data;
     if (!data.open(files().full_file, OpenMode::read_only).ok()) std::abort();
     ActivityRecord record;
     int64_t values = 0;
     for (auto _ : state) {
         std::memset(record.bytes(), 0, ActivityRecord::kSize);
         int count = 0;
-        while (data.start_greater(kActivityNameKey, record).ok() && data.read_next(record).ok())
+        while (data.start_greater(kActivityNameKey, key_field(record, kActivityNameKey)).ok() &&
+               data.read_next(record).ok())
             ++count;
         if (count != kDistinctNames) state.SkipWithError("wrong count");
         values += count;
@@ -108,7 +109,7 @@ void BM_StartGreaterReadNextOverDistinctNames(benchmark::State& state) {
 BENCHMARK(BM_StartGreaterReadNextOverDistinctNames)->Unit(benchmark::kMillisecond);
 
 void BM_ForEachRecord(benchmark::State& state) {
-    DataFile data;
+    SqliteStore data;
     if (!data.open(files().full_file, OpenMode::read_only).ok()) std::abort();
     int64_t reads = 0;
     for (auto _ : state) {
@@ -125,13 +126,13 @@ void BM_ForEachRecord(benchmark::State& state) {
 BENCHMARK(BM_ForEachRecord)->Unit(benchmark::kMillisecond);
 
 void BM_ReadByKey(benchmark::State& state) {
-    DataFile data;
+    SqliteStore data;
     if (!data.open(files().full_file, OpenMode::read_only).ok()) std::abort();
     ActivityRecord record;
     long n = 0;
     for (auto _ : state) {
         record = record_number(10000000L + ((n++ * 7717) % kRecords) * 13);
-        if (!data.read_by_key(record).ok()) state.SkipWithError("not found");
+        if (!data.read_by_key(record.key_text(), record).ok()) state.SkipWithError("not found");
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -140,7 +141,7 @@ BENCHMARK(BM_ReadByKey);
 // One write as the Add mode does it: committed (and synced) before it returns.
 void BM_WriteOneCommitted(benchmark::State& state) {
     const std::string name = files().directory + "/WRITES.DAT";
-    DataFile data;
+    SqliteStore data;
     if (!data.open(name, OpenMode::read_write).ok()) std::abort();
     long n = 0;
     for (auto _ : state) {
@@ -154,7 +155,7 @@ BENCHMARK(BM_WriteOneCommitted)->Unit(benchmark::kMicrosecond);
 
 void BM_RewriteOneCommitted(benchmark::State& state) {
     const std::string name = files().directory + "/REWRITES.DAT";
-    DataFile data;
+    SqliteStore data;
     if (!data.open(name, OpenMode::read_write).ok()) std::abort();
     for (long n = 0; n < 1000; ++n) data.write(record_number(n));
     long n = 0;
@@ -176,9 +177,9 @@ void BM_WriteAll100000(benchmark::State& state) {
     for (long n = 0; n < kRecords; ++n) records.push_back(record_number(10000000L + n));
     for (auto _ : state) {
         const std::string name = files().directory + "/IMPORT.DAT";
-        DataFile data;
+        SqliteStore data;
         size_t refused = 0;
-        if (!data.open(name, OpenMode::read_write).ok() || !data.write_all(records, refused).ok())
+        if (!data.open(name, OpenMode::read_write).ok() || !write_all(data, records, refused).ok())
             state.SkipWithError("import failed");
         data.close();
         state.PauseTiming();

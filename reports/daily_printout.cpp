@@ -11,7 +11,8 @@
 #include <string>
 
 #include "base/termination.h"
-#include "reports/calendar.h"
+#include "base/dates.h"
+#include "base/text.h"
 #include "reports/daily_totals.h"
 #include "reports/printable_text.h"
 #include "reports/printer.h"
@@ -51,7 +52,7 @@ std::string_view text_of(const char (&field)[N]) {
 // A saved name in a totals line, as it prints: without its trailing blanks,
 // one blank when it is all blank.
 std::string name_in_total(std::string_view name) {
-    std::string text(without_trailing_spaces(printable_text(name)));
+    std::string text(without_trailing_blanks(printable_text(name)));
     return text.empty() ? " " : text;
 }
 
@@ -373,7 +374,7 @@ bool DailyPrintout::print(const DailySelection& selection) {
 
 }  // namespace
 
-bool print_daily_report(const DailySelection& selection, CalendarDate report_date, LineSink& sink) {
+bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink) {
     DailyPrintout printout(report_date, sink);
     return printout.print(selection);
 }

@@ -7,24 +7,14 @@
 #include <string_view>
 
 #include "reports/daily_selection.h"
+#include "reports/line_sink.h"
 #include "reports/schedule.h"
 
 namespace orviks {
 
-// Where the printed lines go. Each returns false when the line or the page
-// eject could not be sent; the printing stops then.
-class LineSink {
-public:
-    virtual ~LineSink() = default;
-    // The line (trailing blanks may be left off), then a line end.
-    virtual bool write_line(std::string_view line) = 0;
-    // Advances to a new page.
-    virtual bool page_eject() = 0;
-};
-
 // Prints the report of report_date from a sorted selection; every field
 // prints with its control bytes as blanks. Returns false when the sink
 // failed, or when termination was requested; nothing more is sent then.
-bool print_daily_report(const DailySelection& selection, CalendarDate report_date, LineSink& sink);
+bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink);
 
 }  // namespace orviks

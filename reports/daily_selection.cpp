@@ -96,20 +96,6 @@ struct SelectedGroup {
     }
 };
 
-ReminderWindow::ReminderWindow(CalendarDate report_date) {
-    tables_.push_back(build_month_table(report_date.mm, report_date.yy));
-    CalendarDate date = report_date;
-    days_[0] = {date, 0};
-    for (int n = 1; n <= kLongestWindow; ++n) {
-        if (is_last_day_of_window(date)) break;  // the next day has no two-digit year
-        date = next_day(date);
-        if (date.mm != tables_.back().mm || date.yy != tables_.back().yy)
-            tables_.push_back(build_month_table(date.mm, date.yy));
-        days_[n] = {date, static_cast<int>(tables_.size()) - 1};
-        length_ = n;
-    }
-}
-
 DailySelector::DailySelector(CalendarDate report_date)
     : report_date_(report_date),
       report_month_(build_month_table(report_date.mm, report_date.yy)),

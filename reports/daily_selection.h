@@ -28,34 +28,6 @@ inline constexpr char kReminderSection = '2';
 
 // Reminders this many days ahead and more show the month and day.
 inline constexpr int kFarAheadOffset = 7;
-// The longest reminder window: reminder_days is two digits.
-inline constexpr int kLongestWindow = 99;
-
-// The days after a report date that a reminder window can reach, each with
-// the table of its month, worked out once for the whole report. A window
-// ends early at 12/31/87, the last day the two-digit years can name.
-class ReminderWindow {
-public:
-    explicit ReminderWindow(CalendarDate report_date);
-
-    // Days 1 to length() after the report date.
-    int length() const { return length_; }
-    const CalendarDate& date(int offset) const { return days_[offset].date; }
-    int weekday(int offset) const { return tables_[days_[offset].table].weekday[days_[offset].date.dd]; }
-    // Whether the activity falls due on the day `offset` days ahead.
-    bool is_due(const ActivityRecord& record, int offset) const {
-        return is_due_on(record, tables_[days_[offset].table], days_[offset].date.dd);
-    }
-
-private:
-    struct Day {
-        CalendarDate date;
-        int table = 0;  // index in tables_
-    };
-    Day days_[kLongestWindow + 1];
-    std::vector<MonthTable> tables_;
-    int length_ = 0;
-};
 
 // Items added one by one and kept in blocks, so that adding one never moves
 // the others (no copying as the store grows).

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "activity/companion_files.h"
+#include "base/system_error.h"
 #include "base/termination.h"
 #include "reports/printer_command.h"
 
@@ -28,7 +29,6 @@ constexpr std::size_t kFlushThreshold = 8192;
 
 std::string describe_printer(const std::string& name) { return "printer \"" + name + "\""; }
 
-std::string system_error_text(int error_number) { return std::strerror(error_number); }
 
 // Keeps a broken pipe and a file grown past its size limit from ending the
 // program while its scope lasts: SIGPIPE and SIGXFSZ are blocked, and one
@@ -125,11 +125,6 @@ void wait_until_writable(int fd) {
 }
 
 }  // namespace
-
-std::string_view without_trailing_spaces(std::string_view line) {
-    std::size_t end = line.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : line.substr(0, end + 1);
-}
 
 Printer::Printer(Kind kind, std::string name, int fd, int child_pid, long long start_size)
     : kind_(kind), name_(std::move(name)), fd_(fd), child_pid_(child_pid), start_size_(start_size) {}
@@ -285,6 +280,43 @@ Printer::~Printer() {
         std::string ignored;
         close(ignored);
     }
+}
+
+bool PrinterOnFirstLine::opened() {
+    if (printer_) return true;
+    if (open_failed_) return false;
+    printer_ = Printer::open(use_, data_file_, open_error_);
+    open_failed_ = printer_ == nullptr;
+    return !open_failed_;
+}
+
+bool PrinterOnFirstLine::close(std::string& error) {
+    if (open_failed_) {
+        error = open_error_;
+        return false;
+    }
+    return !printer_ || printer_->close(error);
+}
+
+ReportOutcome print_on_printer(PrinterUse use, const std::string& data_file,
+                               const std::function<ReportOutcome(LineSink&)>& print) {
+    PrinterOnFirstLine printer(use, data_file);
+    ReportOutcome outcome = print(printer);
+    std::string error;
+    const bool closed = printer.close(error);
+    // A report that failed to send a line, or a close that failed, is told
+    // in the printer's own words; a data file failure stays what it was.
+    const bool printing_failed = outcome.printed() || outcome.kind == ReportOutcome::Kind::printer_failed;
+    if (printing_failed && !closed) {
+        outcome.kind = ReportOutcome::Kind::printer_failed;
+        outcome.message = error;
+    }
+    return with_termination_noted(std::move(outcome));
+}
+
+ReportOutcome with_termination_noted(ReportOutcome outcome) {
+    if (!outcome.printed() && termination_requested()) outcome.kind = ReportOutcome::Kind::interrupted;
+    return outcome;
 }
 
 }  // namespace orviks

@@ -16,10 +16,12 @@
 // end) gives up when termination is requested, ending the command.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "reports/line_sink.h"
 #include "reports/report_outcome.h"
 
 namespace orviks {
@@ -27,7 +29,7 @@ namespace orviks {
 // What a printer says when a termination request made it give up.
 inline constexpr const char* kPrintingInterrupted = "printing was interrupted";
 
-class Printer {
+class Printer final : public LineSink {
 public:
     // Opens the destination named by PRN, waiting for a printer file's lock.
     // A PRN file that reaches data_file or one of its companion files is
@@ -40,9 +42,9 @@ public:
     // The line's bytes, then CR LF. The bytes are collected and sent in
     // blocks: false means an earlier block already failed; close() tells
     // whether everything arrived.
-    bool write_line(std::string_view line);
+    bool write_line(std::string_view line) override;
     // One form feed.
-    bool page_eject();
+    bool page_eject() override;
     // A form feed followed by the line and CR LF (the first line of a new page).
     bool write_line_after_page_eject(std::string_view line);
 
@@ -54,7 +56,7 @@ public:
     bool close(std::string& error);
 
     // Closes the destination if close() was not called (any failure is lost).
-    ~Printer();
+    ~Printer() override;
 
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -84,7 +86,38 @@ private:
     std::string buffer_;  // bytes not yet written, sent in blocks
 };
 
-// The line without its trailing spaces (the reports send their lines so).
-std::string_view without_trailing_spaces(std::string_view line);
+// The printer named by PRN as a line sink that opens it only when the first
+// line or page eject comes, so that a report which fails before it prints
+// (a data file that cannot be read) leaves no trace on the printer.
+class PrinterOnFirstLine final : public LineSink {
+public:
+    PrinterOnFirstLine(PrinterUse use, std::string data_file) : use_(use), data_file_(std::move(data_file)) {}
+
+    bool write_line(std::string_view line) override { return opened() && printer_->write_line(line); }
+    bool page_eject() override { return opened() && printer_->page_eject(); }
+
+    // Closes the printer if it was opened; false with the printer's own
+    // words in error when the open, a write or the close failed.
+    bool close(std::string& error);
+
+private:
+    bool opened();
+
+    PrinterUse use_;
+    std::string data_file_;
+    std::unique_ptr<Printer> printer_;
+    bool open_failed_ = false;
+    std::string open_error_;
+};
+
+// Prints a report (`print`, given the printer as its sink) onto the printer
+// named by PRN, which may not reach `data_file` (empty: nothing to protect),
+// and closes it. The outcome is the report's, a printer failure told in the
+// printer's own words, and interrupted when termination was requested.
+ReportOutcome print_on_printer(PrinterUse use, const std::string& data_file,
+                               const std::function<ReportOutcome(LineSink&)>& print);
+
+// A failed outcome becomes interrupted when termination was requested.
+ReportOutcome with_termination_noted(ReportOutcome outcome);
 
 }  // namespace orviks

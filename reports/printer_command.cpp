@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/system_error.h"
 #include "base/termination.h"
 #include "reports/printer.h"
 
@@ -30,7 +31,6 @@ constexpr int kEndingGraceMs = 1000;
 constexpr int kShellCommandNotFound = 127;
 constexpr int kShellCannotRun = 126;
 
-std::string system_error_text(int error_number) { return std::strerror(error_number); }
 
 std::string describe_status(int status) {
     if (WIFEXITED(status)) {

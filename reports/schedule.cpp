@@ -1,22 +1,11 @@
-// The schedule rules: month tables, the report date correction, the due rule
-// of each frequency and the reminder look-ahead.
+// The schedule rules: month tables, the due rule of each frequency and the
+// days of a reminder window.
 #include "reports/schedule.h"
 
-#include "reports/calendar.h"
 
 namespace orviks {
 
 namespace {
-
-constexpr int kLastWindowYear = 87;  // 2087, the last year the window names
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A two-digit number of a date text, or -1 when it is not two digits.
-int two_digits(const char* text) {
-    if (!is_digit(text[0]) || !is_digit(text[1])) return -1;
-    return (text[0] - '0') * 10 + (text[1] - '0');
-}
 
 // Week n (1-56) of the packed week-of-year flags: the bits run from the most
 // significant bit of the first byte.
@@ -44,51 +33,6 @@ MonthTable build_month_table(int mm, int yy) {
     return table;
 }
 
-bool parse_report_date(const char (&report_date)[8], CalendarDate& date) {
-    if (report_date[2] != '/' || report_date[5] != '/') return false;
-    int mm = two_digits(report_date);
-    int dd = two_digits(report_date + 3);
-    int yy = two_digits(report_date + 6);
-    if (mm < 1 || mm > 12 || dd < 1 || dd > 31 || yy < 0) return false;
-    date = {mm, dd, yy};
-    return true;
-}
-
-bool parse_report_month(const char (&report_month)[5], int& mm, int& yy) {
-    if (report_month[2] != '/') return false;
-    int month = two_digits(report_month);
-    int year = two_digits(report_month + 3);
-    if (month < 1 || month > 12 || year < 0) return false;
-    mm = month;
-    yy = year;
-    return true;
-}
-
-bool correct_report_date(char (&report_date)[8]) {
-    CalendarDate date;
-    if (!parse_report_date(report_date, date)) return false;
-    int last_day = days_in_month(date.mm, date.yy);
-    if (date.dd <= last_day) return false;
-    report_date[3] = static_cast<char>('0' + last_day / 10);
-    report_date[4] = static_cast<char>('0' + last_day % 10);
-    return true;
-}
-
-CalendarDate next_day(CalendarDate date) {
-    if (++date.dd > days_in_month(date.mm, date.yy)) {
-        date.dd = 1;
-        if (++date.mm > 12) {
-            date.mm = 1;
-            date.yy = (date.yy + 1) % 100;
-        }
-    }
-    return date;
-}
-
-bool is_last_day_of_window(CalendarDate date) {
-    return date.yy == kLastWindowYear && date.mm == 12 && date.dd == 31;
-}
-
 bool is_due_on(const ActivityRecord& record, const MonthTable& table, int dd) {
     if (dd < 1 || dd > table.days) return false;
     switch (record.frequency[0]) {
@@ -107,24 +51,18 @@ bool is_due_on(const ActivityRecord& record, const MonthTable& table, int dd) {
     }
 }
 
-bool is_due_on(const ActivityRecord& record, int mm, int dd, int yy) {
-    if (mm < 1 || mm > 12) return false;
-    return is_due_on(record, build_month_table(mm, yy), dd);
-}
-
-std::vector<ReminderDay> reminder_look_ahead(const ActivityRecord& record, int mm, int dd, int yy) {
-    std::vector<ReminderDay> reminders;
-    const int window = digit_field_value(record.reminder_days, sizeof record.reminder_days);
-    if (window == 0 || mm < 1 || mm > 12) return reminders;
-    CalendarDate date{mm, dd, yy};
-    MonthTable table = build_month_table(mm, yy);
-    for (int n = 1; n <= window; ++n) {
+ReminderWindow::ReminderWindow(CalendarDate report_date) {
+    tables_.push_back(build_month_table(report_date.mm, report_date.yy));
+    CalendarDate date = report_date;
+    days_[0] = {date, 0};
+    for (int n = 1; n <= kLongestWindow; ++n) {
         if (is_last_day_of_window(date)) break;  // the next day has no two-digit year
         date = next_day(date);
-        if (date.mm != table.mm || date.yy != table.yy) table = build_month_table(date.mm, date.yy);
-        if (is_due_on(record, table, date.dd)) reminders.push_back({date, n});
+        if (date.mm != tables_.back().mm || date.yy != tables_.back().yy)
+            tables_.push_back(build_month_table(date.mm, date.yy));
+        days_[n] = {date, static_cast<int>(tables_.size()) - 1};
+        length_ = n;
     }
-    return reminders;
 }
 
 bool has_appointment_time(const ActivityRecord& record) {

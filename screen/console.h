@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "screen/cell_screen.h"
-#include "screen/clock.h"
+#include "base/clock.h"
 
 namespace orviks {
 

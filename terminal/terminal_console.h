@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/clock.h"
+#include "base/clock.h"
 #include "screen/console.h"
 #include "terminal/attribute_look.h"
 #include "terminal/key_decoding.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "activity/data_file.h"
-#include "activity_test_support.h"
+#include "activity/sqlite_store.h"
+#include "tests/support/activity_test_support.h"
 
 namespace orviks {
 namespace {
@@ -44,7 +44,7 @@ TEST_P(DataFileNewActivity, TakesTheNextFreeRecordKeyInTheSameWrite) {
     const KeyCollision& collision = GetParam();
     ScratchDirectory directory;
     const std::string path = directory.file("ORVIKS.DAT");
-    DataFile data;
+    SqliteStore data;
     ASSERT_TRUE(data.open(path, OpenMode::read_write).ok());
     for (const std::string& key : collision.stored) ASSERT_TRUE(data.write(make_record(key, "OLD")).ok());
 
@@ -53,7 +53,7 @@ TEST_P(DataFileNewActivity, TakesTheNextFreeRecordKeyInTheSameWrite) {
     ASSERT_TRUE(status.ok()) << std::string(status.code, 2) << " " << status.detail;
     EXPECT_EQ(key_of(record), collision.given) << "the key taken is left in the record";
     ActivityRecord stored = make_record(collision.given);
-    ASSERT_TRUE(data.read_by_key(stored).ok());
+    ASSERT_TRUE(data.read_by_key(stored.key_text(), stored).ok());
     EXPECT_EQ(std::string(stored.activity_name, 3), "NEW");
     data.close();
     EXPECT_EQ(stored_keys(path).size(), collision.stored.size() + 1);
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DataFileNewActivity, testing::ValuesIn(kKeyCollis
 
 TEST(DataFileNewActivity, APlainWriteStillRefusesATakenKey) {
     ScratchDirectory directory;
-    DataFile data;
+    SqliteStore data;
     ASSERT_TRUE(data.open(directory.file("ORVIKS.DAT"), OpenMode::read_write).ok());
     ASSERT_TRUE(data.write(make_record("10000000")).ok());
     const FileStatus status = data.write(make_record("10000000"));
@@ -92,13 +92,13 @@ protected:
 
     std::string stored_description(const std::string& key) {
         ActivityRecord record = make_record(key);
-        if (!theirs.read_by_key(record).ok()) return "(none)";
+        if (!theirs.read_by_key(record.key_text(), record).ok()) return "(none)";
         return std::string(record.description, 6);
     }
 
     ScratchDirectory directory;
     const std::string path = directory.file("ORVIKS.DAT");
-    DataFile mine, theirs;
+    SqliteStore mine, theirs;
     ActivityRecord as_read;
 };
 
@@ -122,7 +122,7 @@ TEST_F(DataFileConflict, RewriteOfARecordChangedElsewhereIsRefusedAndTheirsStays
 
     // Stored over theirs on purpose, against the record as it now stands.
     ActivityRecord now = make_record("20000000");
-    ASSERT_TRUE(theirs.read_by_key(now).ok());
+    ASSERT_TRUE(theirs.read_by_key(now.key_text(), now).ok());
     ASSERT_TRUE(mine.rewrite(changed(as_read, "mine  "), now).ok());
     EXPECT_EQ(stored_description("20000000"), "mine  ");
 }

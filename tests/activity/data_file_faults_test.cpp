@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/record_file.h"
 #include "activity/test_hooks.h"
-#include "activity_test_support.h"
+#include "tests/support/activity_test_support.h"
 
 namespace orviks {
 namespace {
@@ -168,7 +168,7 @@ TEST(DataFileFailureWords, ADiskThatFailsAReadIsAnInputOutputErrorNotADamagedFil
     store(data, {make_record("10000000")}, directory);
     FaultyDisk disk;
     disk.fail_reads_of_the_data_file = true;
-    DataFile file;
+    SqliteStore file;
     const FileStatus status = file.open(data, OpenMode::read_only);
     EXPECT_TRUE(status.failed());
     EXPECT_TRUE(contains(status.detail, ": Input/output error")) << status.detail;
@@ -178,7 +178,7 @@ TEST(DataFileFailureWords, ADiskThatFailsAReadIsAnInputOutputErrorNotADamagedFil
 TEST(DataFileFailureWords, AFullDiskSaysNoSpaceLeftOnDevice) {
     ScratchDirectory directory;
     FaultyDisk disk;
-    DataFile file;
+    SqliteStore file;
     ASSERT_TRUE(file.open(directory.file("ORVIKS.DAT"), OpenMode::read_write).ok());
     disk.fail_writes = true;
     const FileStatus status = file.write(make_record("10000000"));
@@ -204,13 +204,13 @@ TEST(DataFileCreation, ANewFileNeverTakesOverOneAnotherProgramMadeMeanwhile) {
         test_hooks::before_new_data_file_is_linked = nullptr;
         store(data, {make_record("10000000", "THEIRS")}, directory);
     };
-    DataFile mine;
+    SqliteStore mine;
     const FileStatus opened = mine.open(data, OpenMode::read_write);
     test_hooks::before_new_data_file_is_linked = nullptr;
     ASSERT_TRUE(opened.ok()) << opened.detail;
     EXPECT_FALSE(mine.created_file()) << "the file there is the other program's";
     ActivityRecord record = make_record("10000000");
-    EXPECT_TRUE(mine.read_by_key(record).ok());
+    EXPECT_TRUE(mine.read_by_key(record.key_text(), record).ok());
     ASSERT_TRUE(mine.write(make_record("20000000", "MINE")).ok());
     mine.close();
     EXPECT_EQ(stored_keys(data), (std::vector<std::string>{"10000000", "20000000"}));
@@ -219,7 +219,7 @@ TEST(DataFileCreation, ANewFileNeverTakesOverOneAnotherProgramMadeMeanwhile) {
 
 TEST(DataFileCreation, AFileCreatedByAnOpenComesWithNothingElseBeside) {
     ScratchDirectory directory;
-    DataFile data;
+    SqliteStore data;
     ASSERT_TRUE(data.open(directory.file("NEW.DAT"), OpenMode::read_write).ok());
     EXPECT_TRUE(data.created_file());
     data.close();
@@ -260,7 +260,7 @@ TEST_P(DataFileSchema, NotExactlyOursIsRefusedAndLeftUntouched) {
     const std::string before = read_bytes(data);
 
     for (const OpenMode mode : {OpenMode::read_write, OpenMode::read_only}) {
-        DataFile file;
+        SqliteStore file;
         const FileStatus status = file.open(data, mode);
         EXPECT_EQ(std::string(status.code, 2), "39");
         EXPECT_TRUE(contains(status.detail, "not an ORVIKS data file: ")) << status.detail;
@@ -310,7 +310,7 @@ protected:
 TEST_F(OtherUsersDataFile, AReportOnAReadOnlyFileLeavesNothingThatBlocksALaterWrite) {
     ASSERT_EQ(::chmod(data.c_str(), 0444), 0);
     const int read = test::run_as_other_user([&] {
-        DataFile report;
+        SqliteStore report;
         if (!report.open(data, OpenMode::read_only).ok()) return 1;
         int count = 0;
         report.for_each_record([&](const ActivityRecord&) { return ++count < 100; });
@@ -321,7 +321,7 @@ TEST_F(OtherUsersDataFile, AReportOnAReadOnlyFileLeavesNothingThatBlocksALaterWr
 
     const int written = test::run_as_other_user([&] {
         if (::chmod(data.c_str(), 0644) != 0) return 1;
-        DataFile screen_program;
+        SqliteStore screen_program;
         if (!screen_program.open(data, OpenMode::read_write).ok()) return 2;
         if (!screen_program.write(make_record("30000000", "C")).ok()) return 3;
         return screen_program.close().ok() ? 0 : 4;
@@ -333,7 +333,7 @@ TEST_F(OtherUsersDataFile, AReportOnAReadOnlyFileLeavesNothingThatBlocksALaterWr
 TEST_F(OtherUsersDataFile, AReadWithoutLocksNoticesAChangeOfTheFile) {
     ASSERT_EQ(::chmod(data.c_str(), 0444), 0);
     const int status = test::run_as_other_user([&] {
-        DataFile report;
+        SqliteStore report;
         ActivityRecord record;
         if (!report.open(data, OpenMode::read_only).ok() || !report.read_next(record).ok()) return 1;
         if (::chmod(data.c_str(), 0644) != 0) return 2;
@@ -387,7 +387,7 @@ TEST_P(DataFileFailureWords, SayWhatFailed) {
     int pipe_ends[2];
     ASSERT_EQ(::pipe(pipe_ends), 0);
     const int status = test::run_as_other_user([&] {
-        DataFile file;
+        SqliteStore file;
         const FileStatus opened = file.open(data, failure.mode);
         const std::string said = std::string(opened.code, 2) + " " + opened.detail;
         return ::write(pipe_ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1;

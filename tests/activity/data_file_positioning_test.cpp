@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "activity/data_file.h"
-#include "activity_test_support.h"
+#include "activity/sqlite_store.h"
+#include "tests/support/activity_test_support.h"
 
 namespace orviks {
 namespace {
@@ -174,7 +174,7 @@ class DataFilePositioning : public testing::TestWithParam<Script> {};
 TEST_P(DataFilePositioning, FollowsTheScript) {
     ScratchDirectory directory;
     const std::string name = directory.file("ORVIKS.DAT");
-    DataFile data;
+    SqliteStore data;
     ASSERT_TRUE(data.open(name, OpenMode::read_write).ok());
     for (const ActivityRecord& record : kFixture) ASSERT_TRUE(data.write(record).ok());
     ASSERT_TRUE(data.close().ok());
@@ -191,7 +191,7 @@ TEST_P(DataFilePositioning, FollowsTheScript) {
         switch (step.op) {
             case Op::next: status = data.read_next(working); break;
             case Op::previous: status = data.read_previous(working); break;
-            case Op::by_key: status = data.read_by_key(working); break;
+            case Op::by_key: status = data.read_by_key(working.key_text(), working); break;
             case Op::start_equal:
             case Op::start_greater: {
                 ActivityRecord probe = make_record("        ");
@@ -200,8 +200,8 @@ TEST_P(DataFilePositioning, FollowsTheScript) {
                               : step.key == kAssignedToKey   ? probe.assigned_to
                                                              : probe.location;
                 std::memcpy(field, step.argument.data(), step.argument.size());
-                status = step.op == Op::start_equal ? data.start_equal(step.key, probe)
-                                                    : data.start_greater(step.key, probe);
+                status = step.op == Op::start_equal ? data.start_equal(step.key, key_field(probe, step.key))
+                                                    : data.start_greater(step.key, key_field(probe, step.key));
                 break;
             }
             case Op::write: status = data.write(make_record(step.argument, step.new_name, "P", "X")); break;
@@ -210,9 +210,9 @@ TEST_P(DataFilePositioning, FollowsTheScript) {
                 // name, if any), read through a second open so that the
                 // position of `data` sees only the rewrite.
                 ActivityRecord changed = make_record(step.argument);
-                DataFile reader;
+                SqliteStore reader;
                 ASSERT_TRUE(reader.open(name, OpenMode::read_only).ok());
-                reader.read_by_key(changed);
+                reader.read_by_key(changed.key_text(), changed);
                 reader.close();
                 test::fill(changed.description, sizeof changed.description, "changed");
                 if (!step.new_name.empty())

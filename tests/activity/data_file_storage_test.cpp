@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "activity/data_file.h"
-#include "activity_test_support.h"
+#include "activity/sqlite_store.h"
+#include "tests/support/activity_test_support.h"
 
 namespace orviks {
 namespace {
@@ -120,7 +120,7 @@ TEST_P(ForeignFileRefusal, IsRefusedAndKeepsItsExactBytes) {
     std::vector<std::string> contents_before;
     for (const std::string& name : names_before) contents_before.push_back(read_bytes(directory.file(name)));
 
-    DataFile data;
+    SqliteStore data;
     const FileStatus status = data.open(path, mode);
     EXPECT_TRUE(status.failed()) << std::string(status.code, 2);
     EXPECT_NE(status.detail.find("not an ORVIKS data file"), std::string::npos) << status.detail;
@@ -155,7 +155,7 @@ TEST(ForeignFileRefusal, TheHotJournalFixtureIsOneSqliteWouldRollBack) {
 TEST(DataFileOpen, ReadingAndWritingCreatesAMissingFileMarkedAsOurs) {
     ScratchDirectory directory;
     const std::string path = directory.file("NEW.DAT");
-    DataFile data;
+    SqliteStore data;
     ASSERT_TRUE(data.open(path, OpenMode::read_write).ok());
     EXPECT_TRUE(data.created_file());
     ActivityRecord record;
@@ -176,7 +176,7 @@ TEST(DataFileOpen, ReadingAndWritingCreatesAMissingFileMarkedAsOurs) {
 TEST(DataFileOpen, ReadingOnlyNeverCreatesAFile) {
     ScratchDirectory directory;
     const std::string path = directory.file("MISSING.DAT");
-    DataFile data;
+    SqliteStore data;
     const FileStatus status = data.open(path, OpenMode::read_only);
     EXPECT_TRUE(status.failed());
     EXPECT_FALSE(data.is_open());
@@ -189,19 +189,19 @@ TEST(DataFileOpen, AnEmptyFileIsANewDataFile) {
     write_bytes(path, "");
 
     // Read only: a file of no records, and the file is not written.
-    DataFile reader;
+    SqliteStore reader;
     ASSERT_TRUE(reader.open(path, OpenMode::read_only).ok());
     ActivityRecord record = make_record("12000000", "A");
     EXPECT_EQ(reader.read_next(record).first(), '1');
-    EXPECT_EQ(reader.start_greater(kActivityNameKey, make_record("        ")).first(), '2');
-    EXPECT_EQ(reader.read_by_key(record).first(), '2');
+    EXPECT_EQ(reader.start_greater(kActivityNameKey, key_field(make_record("        "), kActivityNameKey)).first(), '2');
+    EXPECT_EQ(reader.read_by_key(record.key_text(), record).first(), '2');
     EXPECT_TRUE(reader.write(record).failed());
     reader.close();
     EXPECT_EQ(read_bytes(path), "");
     EXPECT_EQ(directory.names(), std::vector<std::string>{"EMPTY.DAT"});
 
     // Reading and writing: it becomes a data file.
-    DataFile data;
+    SqliteStore data;
     ASSERT_TRUE(data.open(path, OpenMode::read_write).ok());
     EXPECT_FALSE(data.created_file());
     ASSERT_TRUE(data.write(record).ok());
@@ -213,7 +213,7 @@ TEST(DataFileOpen, AnEmptyFileIsANewDataFile) {
 TEST(DataFileOpen, ADirectoryIsRefused) {
     ScratchDirectory directory;
     std::filesystem::create_directory(directory.file("DIR.DAT"));
-    DataFile data;
+    SqliteStore data;
     EXPECT_TRUE(data.open(directory.file("DIR.DAT"), OpenMode::read_write).failed());
     EXPECT_TRUE(data.open(directory.file("DIR.DAT"), OpenMode::read_only).failed());
 }
@@ -221,15 +221,15 @@ TEST(DataFileOpen, ADirectoryIsRefused) {
 TEST(DataFileStatus, OperationsOutOfPlaceFail) {
     ScratchDirectory directory;
     const std::string path = directory.file("ORVIKS.DAT");
-    DataFile data;
+    SqliteStore data;
     ActivityRecord record = make_record("12000000", "A");
     // On a closed file, every operation fails.
     EXPECT_TRUE(data.close().failed());
     EXPECT_TRUE(data.read_next(record).failed());
     EXPECT_TRUE(data.read_previous(record).failed());
-    EXPECT_TRUE(data.read_by_key(record).failed());
-    EXPECT_TRUE(data.start_equal(kActivityNameKey, record).failed());
-    EXPECT_TRUE(data.start_greater(kActivityNameKey, record).failed());
+    EXPECT_TRUE(data.read_by_key(record.key_text(), record).failed());
+    EXPECT_TRUE(data.start_equal(kActivityNameKey, key_field(record, kActivityNameKey)).failed());
+    EXPECT_TRUE(data.start_greater(kActivityNameKey, key_field(record, kActivityNameKey)).failed());
     EXPECT_TRUE(data.write(record).failed());
     EXPECT_TRUE(data.rewrite(record).failed());
     EXPECT_TRUE(data.delete_record(record).failed());
@@ -249,7 +249,7 @@ TEST(DataFileStatus, OperationsOutOfPlaceFail) {
     EXPECT_TRUE(data.rewrite(changed).failed());
     EXPECT_TRUE(data.delete_record(record).failed());
     ActivityRecord stored = make_record("12000000");
-    ASSERT_TRUE(data.read_by_key(stored).ok());
+    ASSERT_TRUE(data.read_by_key(stored.key_text(), stored).ok());
     EXPECT_EQ(0, std::memcmp(stored.bytes(), record.bytes(), ActivityRecord::kSize));
     data.close();
     EXPECT_EQ(stored_keys(path), std::vector<std::string>{"12000000"});
@@ -260,12 +260,12 @@ TEST(DataFileStatus, KeysCompareByteByByteOverTheirFullLength) {
     // matters: the order is that of the bytes, not of any collation.
     ScratchDirectory directory;
     const std::string path = directory.file("ORVIKS.DAT");
-    DataFile data;
+    SqliteStore data;
     ASSERT_TRUE(data.open(path, OpenMode::read_write).ok());
     const char* names[] = {"\xC9t\xE9", "abc", "Abc", "Ab", "Ab c", "AB"};
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(data.write(make_record("1000000" + std::to_string(i), names[i])).ok());
-    ASSERT_TRUE(data.start_greater(kActivityNameKey, make_record("        ", std::string(10, '\0'))).ok());
+    ASSERT_TRUE(data.start_greater(kActivityNameKey, key_field(make_record("        ", std::string(10, '\0')), kActivityNameKey)).ok());
     std::vector<std::string> order;
     ActivityRecord record;
     while (data.read_next(record).ok()) order.push_back(key_of(record));
@@ -294,7 +294,7 @@ TEST(DataFileDurability, EveryChangeIsCommittedWhenTheCallReturns) {
     ScratchDirectory directory;
     const std::string path = directory.file("ORVIKS.DAT");
     run_and_kill([&] {
-        DataFile data;
+        SqliteStore data;
         ActivityRecord first = make_record("10000000", "A");
         if (!data.open(path, OpenMode::read_write).ok() || !data.write(first).ok() ||
             !data.write(make_record("20000000", "B")).ok())
@@ -305,7 +305,7 @@ TEST(DataFileDurability, EveryChangeIsCommittedWhenTheCallReturns) {
         raise(SIGKILL);  // with the file open and nothing checkpointed
     });
     EXPECT_TRUE(file_exists(path + "-wal"));
-    DataFile reader;
+    SqliteStore reader;
     ASSERT_TRUE(reader.open(path, OpenMode::read_only).ok());
     ActivityRecord record;
     ASSERT_TRUE(reader.read_next(record).ok());
@@ -320,12 +320,12 @@ TEST(DataFileSharing, AWriterWaitsForAnotherProgramsCommitAndAReaderDoesNot) {
     ScratchDirectory directory;
     const std::string path = directory.file("ORVIKS.DAT");
     {
-        DataFile data;
+        SqliteStore data;
         ASSERT_TRUE(data.open(path, OpenMode::read_write).ok());
         ASSERT_TRUE(data.write(make_record("10000000", "A")).ok());
         data.close();
     }
-    DataFile writer, reader;
+    SqliteStore writer, reader;
     ASSERT_TRUE(writer.open(path, OpenMode::read_write).ok());
     ASSERT_TRUE(reader.open(path, OpenMode::read_only).ok());
 
@@ -352,7 +352,7 @@ TEST(DataFileSharing, AWriterWaitsForAnotherProgramsCommitAndAReaderDoesNot) {
 TEST(DataFileSharing, APositionHoldsNoReadBetweenCalls) {
     ScratchDirectory directory;
     const std::string path = directory.file("ORVIKS.DAT");
-    DataFile writer, reader;
+    SqliteStore writer, reader;
     ASSERT_TRUE(writer.open(path, OpenMode::read_write).ok());
     for (const char* key : {"10000000", "30000000"}) ASSERT_TRUE(writer.write(make_record(key)).ok());
     ASSERT_TRUE(reader.open(path, OpenMode::read_only).ok());

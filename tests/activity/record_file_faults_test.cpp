@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/record_file.h"
 #include "activity/test_hooks.h"
-#include "activity_test_support.h"
+#include "tests/support/activity_test_support.h"
 
 namespace orviks {
 namespace {
@@ -54,7 +54,7 @@ protected:
 
     ScratchDirectory directory;
     const std::string data = directory.file("ORVIKS.DAT");
-    DataFile screen_program;
+    SqliteStore screen_program;
 };
 
 TEST_F(ExportOntoCompanions, IsRefusedWhateverNameReachesThem) {
@@ -87,7 +87,7 @@ TEST_F(ExportOntoCompanions, IsRefusedWhateverNameReachesThem) {
     EXPECT_TRUE(read_bytes(data + "-wal") == wal_before);
     EXPECT_FALSE(file_exists(data + "-journal"));
     ActivityRecord record = make_record("30000000");
-    EXPECT_TRUE(screen_program.read_by_key(record).ok()) << "the stored add is still there";
+    EXPECT_TRUE(screen_program.read_by_key(record.key_text(), record).ok()) << "the stored add is still there";
     screen_program.close();
     EXPECT_EQ(stored_keys(data), (std::vector<std::string>{"10000000", "20000000", "30000000"}));
 }
@@ -131,9 +131,9 @@ TEST(ImportRace, AnImportThatMeetsAnotherProgramsNewFileAddsToIt) {
     EXPECT_EQ(a.record_count, 2u);
 
     // The duplicates of the name keep the order of the writes: B's first.
-    DataFile file;
+    SqliteStore file;
     ASSERT_TRUE(file.open(data, OpenMode::read_only).ok());
-    ASSERT_TRUE(file.start_equal(kActivityNameKey, make_record("", "SAME")).ok());
+    ASSERT_TRUE(file.start_equal(kActivityNameKey, key_field(make_record("", "SAME"), kActivityNameKey)).ok());
     std::vector<std::string> by_name;
     ActivityRecord record;
     while (file.read_next(record).ok()) by_name.push_back(test::key_of(record));

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/record_file.h"
-#include "activity_test_support.h"
+#include "tests/support/activity_test_support.h"
 
 namespace orviks {
 namespace {
@@ -135,9 +135,9 @@ TEST(RecordFileImport, AddsToTheStoredRecords) {
     EXPECT_EQ(stored_keys(data), (std::vector<std::string>{"10000000", "20000000", "30000000"}));
 
     // Duplicates of the name keep the order of the imports and of the file.
-    DataFile file;
+    SqliteStore file;
     ASSERT_TRUE(file.open(data, OpenMode::read_only).ok());
-    ASSERT_TRUE(file.start_equal(kActivityNameKey, make_record("", "A")).ok());
+    ASSERT_TRUE(file.start_equal(kActivityNameKey, key_field(make_record("", "A"), kActivityNameKey)).ok());
     std::vector<std::string> by_name;
     ActivityRecord record;
     while (file.read_next(record).ok()) by_name.push_back(key_of(record));

@@ -1,4 +1,4 @@
-// fuzz-links: orviks_screen
+// fuzz-links: orviks_screen orviks_test_support
 // Fuzzes the field input editor. The first bytes give a field within the
 // documented limits (length 1-80, not past column 80, fewer decimals than the
 // length, any field type and auto-skip), then a starting text, then a stream
@@ -15,7 +15,7 @@
 
 #include "screen/accptfld.h"
 #include "screen/keys.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -70,13 +70,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    char text[9];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", data[0] % 12 + 1, data[1] % 31 + 1, data[2] % 100);
-    char date_text[8];
-    std::memcpy(date_text, text, sizeof date_text);
-    correct_report_date(date_text);
-    CalendarDate date;
-    if (!parse_report_date(date_text, date)) fail("a corrected date that does not parse", text);
+    CalendarDate date{data[0] % 12 + 1, data[1] % 31 + 1, data[2] % 100};
+    clamp_to_month_end(date);
 
     const size_t count = (size - 3) / ActivityRecord::kSize;
     DailySelector selector(date);
@@ -84,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < count; ++i) {
         ActivityRecord record;
         std::memcpy(record.bytes(), data + 3 + i * ActivityRecord::kSize, ActivityRecord::kSize);
-        if (is_due_on(record, date.mm, date.dd, date.yy)) ++due_today;
+        if (is_due_on(record, build_month_table(date.mm, date.yy), date.dd)) ++due_today;
         selector.add(record);
     }
     const DailySelection selection = selector.take_sorted();
     CheckingSink sink;
-    if (!print_daily_report(selection, date, sink)) fail("the sink never refuses, yet printing failed", "");
+    if (!print_selection(selection, date, sink)) fail("the sink never refuses, yet printing failed", "");
     if (sink.lines() < due_today) fail("fewer lines than activities due today", "");
     return 0;
 }

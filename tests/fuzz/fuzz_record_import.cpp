@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "activity/data_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/record_check.h"
 #include "activity/record_file.h"
 
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::sort(records.begin(), records.end(), [](const ActivityRecord& a, const ActivityRecord& b) {
             return a.key_text() < b.key_text();
         });
-        DataFile stored;
+        SqliteStore stored;
         if (!stored.open(data_file, OpenMode::read_only).ok()) fail("the imported file cannot be opened");
         size_t at = 0;
         stored.for_each_record([&](const ActivityRecord& record) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "daily_report_fixture.h"
+#include "tests/support/daily_report_fixture.h"
 
 namespace orviks {
 namespace {
@@ -171,11 +171,11 @@ TEST(DailyReportPrintout, StopsAtTheFirstSinkFailure) {
     const DailySelection selection = selector.take_sorted();
 
     PrintoutRecorder whole;
-    ASSERT_TRUE(print_daily_report(selection, kBasicDate, whole));
+    ASSERT_TRUE(print_selection(selection, kBasicDate, whole));
     for (int fail_at : {0, 1, 5, 30}) {
         PrintoutRecorder recorder;
         recorder.fail_from_call = fail_at;
-        EXPECT_FALSE(print_daily_report(selection, kBasicDate, recorder)) << fail_at;
+        EXPECT_FALSE(print_selection(selection, kBasicDate, recorder)) << fail_at;
         // What was sent is the beginning of the whole printout, and nothing
         // was tried after the failed call.
         EXPECT_EQ(whole.bytes.compare(0, recorder.bytes.size(), recorder.bytes), 0) << fail_at;

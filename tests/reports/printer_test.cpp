@@ -13,7 +13,8 @@
 #include <thread>
 
 #include "base/termination.h"
-#include "print_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "base/text.h"
 #include "reports/printer.h"
 
 namespace orviks {
@@ -300,10 +301,10 @@ TEST_F(PrinterTest, ATerminationRequestEndsTheWaitForTheLock) {
 }
 
 TEST(TrailingSpaces, AreCutFromTheEndOnly) {
-    EXPECT_EQ(without_trailing_spaces("  a b  "), "  a b");
-    EXPECT_EQ(without_trailing_spaces("     "), "");
-    EXPECT_EQ(without_trailing_spaces(""), "");
-    EXPECT_EQ(without_trailing_spaces("|"), "|");
+    EXPECT_EQ(without_trailing_blanks("  a b  "), "  a b");
+    EXPECT_EQ(without_trailing_blanks("     "), "");
+    EXPECT_EQ(without_trailing_blanks(""), "");
+    EXPECT_EQ(without_trailing_blanks("|"), "|");
 }
 
 }  // namespace

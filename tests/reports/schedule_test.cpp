@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "activity/activity_record.h"
-#include "reports/calendar.h"
+#include "base/dates.h"
 #include "reports/schedule.h"
+#include "tests/support/schedule_reference.h"
 
 namespace orviks {
 namespace {
@@ -144,10 +145,15 @@ TEST(ReportDateCorrection, ADayPastTheMonthEndBecomesItsLastDay) {
         {"13/31/89", "13/31/89"}, {"02/3x/89", "02/3x/89"}, {"02-30-89", "02-30-89"},
     };
     for (const auto& c : cases) {
-        char date[8];
-        std::memcpy(date, c.before, 8);
-        const bool changed = correct_report_date(date);
-        EXPECT_EQ(std::string(date, 8), c.after) << c.before;
+        // A text that is no date is left alone; a date is clamped.
+        CalendarDate date;
+        std::string text = c.before;
+        bool changed = false;
+        if (parse_date_text(text, date)) {
+            changed = clamp_to_month_end(date);
+            text = date_text(date);
+        }
+        EXPECT_EQ(text, c.after) << c.before;
         EXPECT_EQ(changed, std::string(c.before) != c.after) << c.before;
     }
 }

@@ -11,7 +11,7 @@
 
 #include "screen/accptfld.h"
 #include "screen/keys.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace orviks {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "screen/dispfld.h"
 #include "screen/keys.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "screen/menu.h"
 
 namespace orviks {

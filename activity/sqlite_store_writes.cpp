@@ -1,0 +1,286 @@
+// The changes of the data file: write, a new activity under the next free
+// record_key, rewrite and delete (also only of the record as read); the
+// statements of an import's batch are prepared here too, the batch itself is
+// in sqlite_store_batch.cpp. Every change is committed before the call returns.
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "activity/companion_files.h"
+#include "activity/sqlite_store.h"
+#include "activity/sqlite_store_state.h"
+
+namespace orviks {
+
+using namespace sqlite_store_detail;
+
+namespace {
+
+constexpr const char* kNextOrderSql =
+    "UPDATE write_counter SET last_order = last_order + ?1 RETURNING last_order";
+constexpr const char* kInsertSql =
+    "INSERT INTO activity (record_key, activity_name, name_order, assigned_to, assignee_order,"
+    " location, location_order, record) VALUES (?1, ?2, ?5, ?3, ?5, ?4, ?5, ?6)";
+// An alternate key that changes takes the new write order ?6, which places
+// the record last among the duplicates of its new value; one that stays
+// keeps its order. SET expressions see the row as it was.
+constexpr const char* kRewriteSql =
+    "UPDATE activity SET"
+    " name_order = CASE WHEN activity_name = ?2 THEN name_order ELSE ?6 END,"
+    " assignee_order = CASE WHEN assigned_to = ?3 THEN assignee_order ELSE ?6 END,"
+    " location_order = CASE WHEN location = ?4 THEN location_order ELSE ?6 END,"
+    " activity_name = ?2, assigned_to = ?3, location = ?4, record = ?5"
+    " WHERE record_key = ?1"
+    " RETURNING name_order, assignee_order, location_order";
+constexpr const char* kDeleteSql = "DELETE FROM activity WHERE record_key = ?1";
+constexpr const char* kKeysFromSql =
+    "SELECT record_key FROM activity WHERE record_key >= ?1 ORDER BY record_key";
+constexpr const char* kOrderOfKeySql = "SELECT name_order FROM activity WHERE record_key = ?1";
+constexpr const char* kLastOrderSql = "SELECT last_order FROM write_counter";
+constexpr const char* kSetLastOrderSql = "UPDATE write_counter SET last_order = ?1";
+
+}  // namespace
+
+FileStatus SqliteStore::State::prepare_write_statements() {
+    sqlite3* connection = db.get();
+    next_order = Statement(connection, kNextOrderSql);
+    insert = Statement(connection, kInsertSql);
+    rewrite = Statement(connection, kRewriteSql);
+    remove = Statement(connection, kDeleteSql);
+    keys_from = Statement(connection, kKeysFromSql);
+    order_of_key = Statement(connection, kOrderOfKeySql);
+    last_order = Statement(connection, kLastOrderSql);
+    set_last_order = Statement(connection, kSetLastOrderSql);
+    for (const Statement* statement :
+         {&next_order, &insert, &rewrite, &remove, &keys_from, &order_of_key, &last_order, &set_last_order})
+        if (!*statement) return storage_failure("cannot be opened");
+    return success();
+}
+
+// Takes `count` new write orders from the counter; returns the last, or -1.
+int64_t SqliteStore::State::take_write_orders(int64_t count) {
+    StatementUse use(next_order);
+    use.bind_int64(1, count);
+    if (use.step() != SQLITE_ROW) return -1;
+    const int64_t last = use.column_int64(0);
+    if (use.step() != SQLITE_DONE) return -1;
+    return last;
+}
+
+// One insert inside the caller's transaction: SQLITE_DONE, or the failure.
+int SqliteStore::State::insert_record(const ActivityRecord& record, int64_t order) {
+    StatementUse use(insert);
+    for (int key = 0; key < 4; ++key)
+        use.bind_blob(key + 1, record.bytes() + kKeyFields[key].offset, kKeyFields[key].length);
+    use.bind_int64(5, order);
+    use.bind_blob(6, record.bytes(), ActivityRecord::kSize);
+    return use.step();
+}
+
+
+FileStatus SqliteStore::write(const ActivityRecord& record) {
+    State& s = *state_;
+    if (!s.db || s.mode == OpenMode::read_only)
+        return make_status("48", "the data file is not open for writing");
+    sqlite::WriteTransaction transaction(s.db.get());
+    if (!transaction.begun()) return s.storage_failure("cannot be written");
+    const int64_t order = s.take_write_orders(1);
+    if (order < 0) return s.storage_failure("cannot be written");
+    const int inserted = s.insert_record(record, order);
+    if (is_duplicate_key(inserted)) return make_status("22");
+    if (inserted != SQLITE_DONE) return s.storage_failure("cannot be written");
+    if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
+    return success();
+}
+
+namespace {
+
+constexpr int kHundredthsPerDay = 24 * 60 * 60 * 100;
+
+// A record_key as hundredths of a second since midnight; -1 when it is not a
+// time of day.
+int hundredths_of(std::string_view key) {
+    if (key.size() != 8) return -1;
+    int parts[4];
+    for (int i = 0; i < 4; ++i) {
+        const char high = key[2 * i], low = key[2 * i + 1];
+        if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
+        parts[i] = (high - '0') * 10 + (low - '0');
+    }
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return -1;
+    return ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 100 + parts[3];
+}
+
+// The eight digits HHMMSShh of a time of day in hundredths.
+std::string time_key(int hundredths) {
+    const int parts[4] = {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
+                          hundredths % 100};
+    std::string key(8, '0');
+    for (int i = 0; i < 4; ++i) {
+        key[2 * i] = static_cast<char>('0' + parts[i] / 10);
+        key[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+    }
+    return key;
+}
+
+}  // namespace
+
+// Moves the record's key on to the first time of day after it that no stored
+// record has, inside the caller's transaction. A key that is no time of day
+// counts as the end of the day. '30' when every key of the day is taken.
+FileStatus SqliteStore::State::take_next_free_key(ActivityRecord& record) {
+    const int taken = hundredths_of(record.key_text());
+    int candidate = taken < 0 ? 0 : (taken + 1) % kHundredthsPerDay;
+    // The stored keys are walked in order from the candidate, each one equal
+    // to it moving it on by one: the first gap is the free key. A walk that
+    // runs past the end of the day starts once more from midnight.
+    for (int walk = 0; walk < 2; ++walk) {
+        std::string wanted = time_key(candidate);
+        StatementUse use(keys_from);
+        use.bind_blob(1, wanted.data(), static_cast<int>(wanted.size()));
+        bool past_midnight = false;
+        for (;;) {
+            const int stepped = use.step();
+            if (stepped == SQLITE_DONE) break;
+            if (stepped != SQLITE_ROW) return storage_failure("cannot be written");
+            if (use.column_blob(0) != wanted) break;
+            candidate = (candidate + 1) % kHundredthsPerDay;
+            if (candidate == taken) return make_status("30", "cannot be written: every record_key is taken");
+            if (candidate == 0) {
+                past_midnight = true;
+                break;
+            }
+            wanted = time_key(candidate);
+        }
+        if (!past_midnight) {
+            std::memcpy(record.record_key, wanted.data(), sizeof record.record_key);
+            return success();
+        }
+    }
+    return make_status("30", "cannot be written: every record_key is taken");
+}
+
+FileStatus SqliteStore::write_new(ActivityRecord& record) {
+    State& s = *state_;
+    if (!s.db || s.mode == OpenMode::read_only)
+        return make_status("48", "the data file is not open for writing");
+    sqlite::WriteTransaction transaction(s.db.get());
+    if (!transaction.begun()) return s.storage_failure("cannot be written");
+    const int64_t order = s.take_write_orders(1);
+    if (order < 0) return s.storage_failure("cannot be written");
+    ActivityRecord keyed = record;
+    for (;;) {
+        const int inserted = s.insert_record(keyed, order);
+        if (inserted == SQLITE_DONE) break;
+        if (!is_duplicate_key(inserted)) return s.storage_failure("cannot be written");
+        const FileStatus moved = s.take_next_free_key(keyed);
+        if (!moved.ok()) return moved;
+    }
+    if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
+    record = keyed;
+    return success();
+}
+
+// Inside the caller's transaction: '00' while the stored record with the key
+// of `as_read` is still byte for byte the same, '23' when there is none, '24'
+// when it differs.
+FileStatus SqliteStore::State::check_unchanged(const ActivityRecord& as_read) {
+    const std::string wanted = key_bytes(as_read, kPrimaryKey);
+    StatementUse use(read_by_key);
+    use.bind_blob(1, wanted.data(), static_cast<int>(wanted.size()));
+    const int stepped = use.step();
+    if (stepped == SQLITE_DONE) return make_status("23");
+    if (stepped != SQLITE_ROW) return storage_failure("cannot be read");
+    const std::string_view stored = use.column_blob(0);
+    if (stored != std::string_view(as_read.bytes(), ActivityRecord::kSize)) return make_status("24");
+    return success();
+}
+
+// The update of a rewrite inside the caller's transaction; the position at
+// the rewritten record stays with it, wherever its new key places it.
+FileStatus SqliteStore::State::rewrite_in_transaction(const ActivityRecord& record) {
+    const int64_t order = take_write_orders(1);
+    if (order < 0) return storage_failure("cannot be written");
+    pending_orders = {0, 0, 0, 0};
+    {
+        StatementUse use(rewrite);
+        for (int key = 0; key < 4; ++key)
+            use.bind_blob(key + 1, record.bytes() + kKeyFields[key].offset, kKeyFields[key].length);
+        use.bind_blob(5, record.bytes(), ActivityRecord::kSize);
+        use.bind_int64(6, order);
+        const int stepped = use.step();
+        if (stepped == SQLITE_DONE) return make_status("23");
+        if (stepped != SQLITE_ROW) return storage_failure("cannot be written");
+        for (int key = 1; key < 4; ++key) pending_orders[key] = use.column_int64(key - 1);
+        if (use.step() != SQLITE_DONE) return storage_failure("cannot be written");
+    }
+    return success();
+}
+
+FileStatus SqliteStore::State::delete_in_transaction(const ActivityRecord& record) {
+    const std::string key = key_bytes(record, kPrimaryKey);
+    StatementUse use(remove);
+    use.bind_blob(1, key.data(), static_cast<int>(key.size()));
+    if (use.step() != SQLITE_DONE) return storage_failure("cannot be written");
+    if (sqlite3_changes(db.get()) == 0) return make_status("23");
+    return success();
+}
+
+FileStatus SqliteStore::rewrite(const ActivityRecord& record) { return rewrite_checked(record, nullptr); }
+
+FileStatus SqliteStore::rewrite(const ActivityRecord& record, const ActivityRecord& as_read) {
+    return rewrite_checked(record, &as_read);
+}
+
+FileStatus SqliteStore::rewrite_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
+    State& s = *state_;
+    if (!s.db || s.mode == OpenMode::read_only)
+        return make_status("49", "the data file is not open for writing");
+    sqlite::WriteTransaction transaction(s.db.get());
+    if (!transaction.begun()) return s.storage_failure("cannot be written");
+    if (as_read != nullptr) {
+        const FileStatus unchanged = s.check_unchanged(*as_read);
+        if (!unchanged.ok()) return unchanged;
+    }
+    const FileStatus rewritten = s.rewrite_in_transaction(record);
+    if (!rewritten.ok()) return rewritten;
+    if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
+    // A position at the rewritten record stays with it, wherever its new
+    // key places it in the order of reference.
+    if (s.position.place == Place::point && s.position.record_key == key_bytes(record, kPrimaryKey)) {
+        s.position.key = key_bytes(record, s.key);
+        s.position.order = s.pending_orders[s.key];
+    }
+    return success();
+}
+
+FileStatus SqliteStore::delete_record(const ActivityRecord& record) { return delete_checked(record, nullptr); }
+
+FileStatus SqliteStore::delete_record(const ActivityRecord& record, const ActivityRecord& as_read) {
+    return delete_checked(record, &as_read);
+}
+
+FileStatus SqliteStore::delete_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
+    State& s = *state_;
+    if (!s.db || s.mode == OpenMode::read_only)
+        return make_status("49", "the data file is not open for writing");
+    sqlite::WriteTransaction transaction(s.db.get());
+    if (!transaction.begun()) return s.storage_failure("cannot be written");
+    if (as_read != nullptr) {
+        const FileStatus unchanged = s.check_unchanged(*as_read);
+        if (!unchanged.ok()) return unchanged;
+    }
+    const FileStatus deleted = s.delete_in_transaction(record);
+    if (!deleted.ok()) return deleted;
+    if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
+    return success();
+}
+
+
+void remove_data_file(const std::string& file_name) {
+    ::unlink(file_name.c_str());
+    for (const char* suffix : kCompanionSuffixes) ::unlink((file_name + suffix).c_str());
+}
+
+}  // namespace orviks

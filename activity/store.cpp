@@ -1,0 +1,51 @@
+// What every store shares: the key fields of a record, the statuses and their
+// wording in messages, the batch of a whole import, and the choice of engine.
+#include "activity/store.h"
+
+#include <cassert>
+#include <cstddef>
+
+#include "activity/sqlite_store.h"
+
+namespace orviks {
+
+std::string_view key_field(const ActivityRecord& record, KeyNumber key) {
+    switch (key) {
+        case kPrimaryKey: return {record.record_key, sizeof record.record_key};
+        case kActivityNameKey: return {record.activity_name, sizeof record.activity_name};
+        case kAssignedToKey: return {record.assigned_to, sizeof record.assigned_to};
+        case kLocationKey: break;
+    }
+    assert(key == kLocationKey);
+    return {record.location, sizeof record.location};
+}
+
+FileStatus make_status(const char* code, std::string detail) {
+    FileStatus status;
+    status.code[0] = code[0];
+    status.code[1] = code[1];
+    status.detail = std::move(detail);
+    return status;
+}
+
+std::string describe_failure(const std::string& name, const std::string& operation, const FileStatus& status) {
+    std::string message = name + ": " + operation + " failed (status " + std::string(status.code, 2) + ")";
+    if (!status.detail.empty()) message += ": " + status.detail;
+    return message;
+}
+
+FileStatus write_all(ActivityStore& store, const std::vector<ActivityRecord>& records, size_t& refused_index) {
+    FileStatus status = store.begin_batch();
+    for (size_t i = 0; i < records.size() && status.ok(); ++i) {
+        size_t earlier = 0;
+        status = store.add_to_batch(records[i], earlier);
+        if (status.invalid_key()) refused_index = i;
+    }
+    if (status.ok()) return store.commit_batch();
+    store.abandon_batch();
+    return status;
+}
+
+std::unique_ptr<ActivityStore> make_store(const std::string&) { return std::make_unique<SqliteStore>(); }
+
+}  // namespace orviks

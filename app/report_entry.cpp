@@ -1,0 +1,130 @@
+// The report date and month entry, and the calls of the report programs.
+#include "app/report_entry.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/fatal_error.h"
+#include "app/screen_operations.h"
+#include "app/report_programs.h"
+
+namespace orviks {
+
+namespace {
+
+constexpr const char* kPrintingMessage = " Printing report - Please wait ";
+constexpr const char* kPrinterError = " Printer error - Press return ";
+
+// One two-digit field of a date: where it is edited in the date text, its
+// input descriptor, and its accepted range compared as two characters.
+struct DateField {
+    int offset;
+    const char* input_descriptor;
+    const char* lowest;
+    const char* highest;
+};
+
+// Years 00 to 99 are all real dates under the year window.
+constexpr DateField kDateMonth{0, "2423020000000", "01", "12"};
+constexpr DateField kDateDay{3, "2426020000000", "01", "31"};
+constexpr DateField kDateYear{6, "2429020000000", "00", "99"};
+constexpr DateField kMonthMonth{0, "2431020000000", "01", "12"};
+constexpr DateField kMonthYear{3, "2434020000000", "00", "99"};
+
+bool is_back_key(int key) { return key == keys::kUp || key == keys::kShiftTab; }
+
+// Edits one field of the date text until its value is in range; returns the
+// exit key.
+int enter_date_field(App& app, char* date_text, const DateField& field) {
+    for (;;) {
+        int key = edit_field(app, field.input_descriptor, std::string_view(date_text + field.offset, 2));
+        std::memcpy(date_text + field.offset, app.request.text, 2);
+        std::string value(date_text + field.offset, 2);
+        if (value >= field.lowest && value <= field.highest) return key;
+        // Out of range: the same field opens again, without a message.
+    }
+}
+
+// Shows a printer failure and waits for one key, as after a disk write error.
+void show_printer_error(App& app) {
+    clear_message_line(app);
+    show_field(app, "2402400010", kPrinterError);
+    edit_field(app, "2440010000000", "");
+}
+
+}  // namespace
+
+int enter_report_date(App& app) {
+    std::memcpy(app.report_date, app.today_text, sizeof app.report_date);
+    clear_message_line(app);
+    show_field(app, "2402210000", " Enter report date - ");
+    show_field(app, "2423080000", std::string_view(app.report_date, 8));
+
+    enum { month, day, year } current = month;
+    for (;;) {
+        if (current == month) {
+            int key = enter_date_field(app, app.report_date, kDateMonth);
+            if (key == keys::kEsc) return key;
+            current = is_back_key(key) ? year : day;
+        } else if (current == day) {
+            int key = enter_date_field(app, app.report_date, kDateDay);
+            if (key == keys::kEsc) return key;
+            current = is_back_key(key) ? month : year;
+        } else {
+            int key = enter_date_field(app, app.report_date, kDateYear);
+            if (is_back_key(key)) current = day;
+            else if (key == keys::kEsc) current = month;
+            else return key;
+        }
+    }
+}
+
+int enter_report_month(App& app) {
+    std::memcpy(app.report_month, app.today_text, 2);
+    app.report_month[2] = '/';
+    std::memcpy(app.report_month + 3, app.today_text + 6, 2);
+    clear_message_line(app);
+    show_field(app, "2402290000", " Enter report month + year - ");
+    show_field(app, "2431050000", std::string_view(app.report_month, 5));
+
+    bool on_month = true;
+    for (;;) {
+        if (on_month) {
+            int key = enter_date_field(app, app.report_month, kMonthMonth);
+            if (key == keys::kEsc) return key;
+            on_month = false;
+        } else {
+            int key = enter_date_field(app, app.report_month, kMonthYear);
+            if (is_back_key(key) || key == keys::kEsc) on_month = true;
+            else return key;
+        }
+    }
+}
+
+void show_printing_message(App& app) {
+    show_field(app, "2440311010", kPrintingMessage);
+    // Seen before the printing starts, not only when the next key is read.
+    app.console.present();
+}
+
+void print_daily_report(App& app) {
+    const std::string& name = app.data_file_name;
+    check_file_status(app.data_file.close(), name, "close");
+    show_printing_message(app);
+    // Each call starts the report from its initial state: it keeps none.
+    ReportOutcome outcome = ORVRP1(app.report_date, name, PrinterUse::full_screen);
+    if (outcome.kind == ReportOutcome::Kind::data_file_failed)
+        throw FatalFileError(outcome.message);  // it names the file
+    check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");
+    if (outcome.kind == ReportOutcome::Kind::printer_failed || outcome.kind == ReportOutcome::Kind::bad_date)
+        show_printer_error(app);
+}
+
+void print_calendar(App& app) {
+    show_printing_message(app);
+    ReportOutcome outcome = ORVCAL(app.report_month, PrinterUse::full_screen, app.data_file_name);
+    if (outcome.kind == ReportOutcome::Kind::printer_failed || outcome.kind == ReportOutcome::Kind::bad_date)
+        show_printer_error(app);
+}
+
+}  // namespace orviks

@@ -1,0 +1,28 @@
+// orviks --calendar MM/YY: the month calendar printed without the screen.
+#include <cstdio>
+
+#include "base/dates.h"
+#include "cli/batch_commands.h"
+#include "reports/month_calendar.h"
+#include "reports/printer.h"
+
+namespace orviks {
+
+int run_calendar_command(const std::string& month_text) {
+    int mm = 0, yy = 0;
+    if (!parse_month_text(month_text, mm, yy)) {
+        std::fprintf(stderr, "orviks: --calendar: \"%s\" is not a month MM/YY (MM 01-12, YY 00-99)\n",
+                     month_text.c_str());
+        return 2;
+    }
+    // No data file is open here: the printer protects none.
+    const ReportOutcome outcome = print_on_printer(
+        PrinterUse::batch, "", [&](LineSink& printer) { return print_month_calendar(mm, yy, printer); });
+    if (!outcome.printed()) {
+        std::fprintf(stderr, "orviks: %s\n", outcome.message.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace orviks

@@ -1,0 +1,47 @@
+// ORVIKS, the activity scheduler: the program entry. Commands without a screen
+// run and return their status; otherwise the data file is opened first (so a
+// refused name or file never takes the terminal), then the screens run on the
+// real terminal, which is restored on every way out.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "activity/store.h"
+#include "app/app.h"
+#include "app/screen_program.h"
+#include "cli/command_line.h"
+#include "terminal/terminal_console.h"
+
+namespace {
+
+using namespace orviks;
+
+// The data file is opened before the terminal is taken; the terminal is
+// handed back (the console's end) before any report of a failure.
+int run_full_screen(const std::string& data_file_name) {
+    const std::unique_ptr<ActivityStore> data_file = make_store(data_file_name);
+    try {
+        open_data_file(*data_file, data_file_name);
+        TerminalConsole console;
+        App app(console, *data_file);
+        set_data_file_name(app, data_file_name);
+        run_screen_program(app);
+        return 0;
+    } catch (const ConsoleInterrupted& interrupted) {
+        return 128 + interrupted.signal_number;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "orviks: %s\n", failure.what());
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    CommandLine command = parse_command_line(arguments);
+    if (command.kind != CommandLine::Kind::screen) return run_batch_command(command);
+    return run_full_screen(command.data_file);
+}
