@@ -2,6 +2,7 @@
 // flags into seven bytes, a new record_key from the time of day, and the
 // reading of its digit fields as numbers.
 #include "activity/activity_record.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +65,7 @@ int digit_field_value(const char* digits, int width) {
     int value = 0;
     for (int i = 0; i < width; ++i) {
         const char c = digits[i];
-        value = value * 10 + ((c >= '0' && c <= '9') ? c - '0' : 0);
+        value = value * 10 + (is_digit(c) ? c - '0' : 0);
     }
     return value;
 }

@@ -10,21 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "activity/posix_file.h"
+
 namespace orviks {
 
 namespace {
-
-std::string directory_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string base_name_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string real_path(const std::string& path) {
     char resolved[PATH_MAX];

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/text.h"
+
 namespace orviks {
 
 namespace {
@@ -37,7 +39,6 @@ const Field kTextFields[] = {
 
 #undef ORVIKS_FIELD
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_control_byte(char c) {
     const auto byte = static_cast<unsigned char>(c);

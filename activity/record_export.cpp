@@ -3,7 +3,6 @@
 // that is renamed over it only when complete (or straight into a pipe or a
 // device), never onto the data file or the files beside it.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,28 +15,11 @@
 #include "activity/record_file.h"
 #include "activity/temporary_file.h"
 #include "activity/test_hooks.h"
+#include "base/write_signals.h"
 
 namespace orviks {
 
 namespace {
-
-// Ignores SIGPIPE while it lives, so that a reader that goes away is a write
-// error to report, not a signal that ends the program.
-class BrokenPipeAsError {
-public:
-    BrokenPipeAsError() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &saved_);
-    }
-    ~BrokenPipeAsError() { sigaction(SIGPIPE, &saved_, nullptr); }
-    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
-    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
-
-private:
-    struct sigaction saved_ {};
-};
 
 // How streaming the records ended.
 struct Streamed {
@@ -70,14 +52,9 @@ Streamed stream_records(SqliteStore& data, int fd) {
     return streamed;
 }
 
-std::string data_file_failure(const std::string& data_file, const FileStatus& status) {
-    return data_file + ": " + (status.detail.empty() ? "failure" : status.detail) + " (status " +
-           std::string(status.code, 2) + ")";
-}
-
 // The message for a stream that did not end well.
 std::string stream_failure(const Streamed& streamed, const std::string& output, const std::string& data_file) {
-    if (!streamed.status.ok()) return data_file_failure(data_file, streamed.status);
+    if (!streamed.status.ok()) return describe_failure(data_file, streamed.status);
     if (!streamed.problem.empty())
         return data_file + ": " + streamed.problem + " (an import would refuse it); nothing exported";
     return output + ": cannot be written: " + system_error_text(streamed.write_error);
@@ -174,8 +151,8 @@ TransferResult export_record_file(const std::string& record_file, const std::str
 
     SqliteStore data;
     const FileStatus opened = data.open(data_file, OpenMode::read_only);
-    if (!opened.ok()) return failed(data_file_failure(data_file, opened));
-    BrokenPipeAsError broken_pipe_as_error;
+    if (!opened.ok()) return failed(describe_failure(data_file, opened));
+    const WriteSignalsAsErrors write_signals_as_errors;
     const TransferResult result = standard_output || target.kind == ExportTarget::Kind::other
                                       ? export_straight_into(data, target, record_file, data_file)
                                       : export_by_rename(data, target, record_file, data_file);

@@ -64,11 +64,6 @@ std::string size_problem(uint64_t size) {
     return "its size of " + std::to_string(size) + " bytes is not a multiple of 178 (the record length)";
 }
 
-std::string data_file_failure(const std::string& data_file, const FileStatus& status) {
-    return data_file + ": " + (status.detail.empty() ? "failure" : status.detail) + " (status " +
-           std::string(status.code, 2) + ")";
-}
-
 // The names an import's messages use.
 struct ImportNames {
     const std::string& record_file;
@@ -84,11 +79,11 @@ struct ImportNames {
 
 // Streams the records into the open data file in one batch; on success the
 // batch is committed and `result` counts the records.
-TransferResult import_into(SqliteStore& data, RecordReader& reader, const ImportNames& names) {
+TransferResult import_into(ActivityStore& data, RecordReader& reader, const ImportNames& names) {
     TransferResult result;
     FileStatus status = data.begin_batch();
     if (!status.ok()) {
-        result.message = data_file_failure(names.data_file, status) + "; nothing imported";
+        result.message = describe_failure(names.data_file, status) + "; nothing imported";
         return result;
     }
     ActivityRecord record;
@@ -120,13 +115,13 @@ TransferResult import_into(SqliteStore& data, RecordReader& reader, const Import
             return result;
         }
         if (!status.ok()) {
-            result.message = data_file_failure(names.data_file, status) + "; nothing imported";
+            result.message = describe_failure(names.data_file, status) + "; nothing imported";
             return result;
         }
     }
     status = data.commit_batch();
     if (!status.ok()) {
-        result.message = data_file_failure(names.data_file, status) + "; nothing imported";
+        result.message = describe_failure(names.data_file, status) + "; nothing imported";
         return result;
     }
     result.ok = true;
@@ -140,7 +135,7 @@ TransferResult open_existing(SqliteStore& data, const ImportNames& names, bool& 
     const FileStatus opened = data.open(names.data_file, OpenMode::read_write_existing);
     missing = opened.no_such_file();
     result.ok = opened.ok();
-    if (!opened.ok() && !missing) result.message = data_file_failure(names.data_file, opened);
+    if (!opened.ok() && !missing) result.message = describe_failure(names.data_file, opened);
     return result;
 }
 
@@ -159,7 +154,7 @@ TransferResult add_to_existing(const NewDataFile& fresh, const ImportNames& name
     const FileStatus status = data.add_all_of(fresh.temporary_path(), added, refused, refused_number);
     result.ok = status.ok();
     if (status.invalid_key()) result.message = names.already_stored(refused_number, refused);
-    else if (!status.ok()) result.message = data_file_failure(names.data_file, status) + "; nothing imported";
+    else if (!status.ok()) result.message = describe_failure(names.data_file, status) + "; nothing imported";
     result.record_count = added;
     return result;
 }
@@ -169,14 +164,14 @@ TransferResult import_into_new(RecordReader& reader, const ImportNames& names) {
     NewDataFile fresh(names.data_file);
     const FileStatus created = fresh.create();
     if (!created.ok()) {
-        result.message = data_file_failure(names.data_file, created) + "; nothing imported";
+        result.message = describe_failure(names.data_file, created) + "; nothing imported";
         return result;
     }
     {
         SqliteStore data;
         const FileStatus opened = data.open(fresh.temporary_path(), OpenMode::read_write_existing);
         if (!opened.ok()) {
-            result.message = data_file_failure(names.data_file, opened) + "; nothing imported";
+            result.message = describe_failure(names.data_file, opened) + "; nothing imported";
             return result;
         }
         result = import_into(data, reader, names);
@@ -184,7 +179,7 @@ TransferResult import_into_new(RecordReader& reader, const ImportNames& names) {
         if (!result.ok) return result;
         if (!closed.ok()) {
             result.ok = false;
-            result.message = data_file_failure(names.data_file, closed) + "; nothing imported";
+            result.message = describe_failure(names.data_file, closed) + "; nothing imported";
             return result;
         }
     }
@@ -220,7 +215,7 @@ TransferResult import_records_from(int fd, const std::string& shown_name, const 
     const FileStatus closed = data.close();
     if (result.ok && !closed.ok()) {
         result.ok = false;
-        result.message = data_file_failure(data_file, closed);
+        result.message = describe_failure(data_file, closed);
     }
     return result;
 }

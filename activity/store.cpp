@@ -28,10 +28,12 @@ FileStatus make_status(const char* code, std::string detail) {
     return status;
 }
 
-std::string describe_failure(const std::string& name, const std::string& operation, const FileStatus& status) {
-    std::string message = name + ": " + operation + " failed (status " + std::string(status.code, 2) + ")";
-    if (!status.detail.empty()) message += ": " + status.detail;
-    return message;
+std::string describe_failure(const std::string& name, const FileStatus& status) {
+    return name + ": " + (status.detail.empty() ? std::string("failure") : status.detail);
+}
+
+std::string describe_fatal_failure(const std::string& name, const std::string& operation, const FileStatus& status) {
+    return describe_failure(name, status) + " (" + operation + ", status " + std::string(status.code, 2) + ")";
 }
 
 FileStatus write_all(ActivityStore& store, const std::vector<ActivityRecord>& records, size_t& refused_index) {

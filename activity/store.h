@@ -70,10 +70,13 @@ struct FileStatus {
 
 FileStatus make_status(const char* code, std::string detail = {});
 
-// How a failure reads in a message: the data file's name, what was being
-// done, what went wrong and the status ("PLANS.DAT: read failed (status
-// 30): disk I/O error"). The one wording of every data file failure.
-std::string describe_failure(const std::string& name, const std::string& operation, const FileStatus& status);
+// How a data file failure reads in a message for people: the data file's
+// name and what went wrong ("PLANS.DAT: cannot be read: Input/output error").
+std::string describe_failure(const std::string& name, const FileStatus& status);
+// The same for the fatal report of the screen program, which also names the
+// operation and the status, for a bug report ("PLANS.DAT: cannot be read:
+// Input/output error (read next, status 30)").
+std::string describe_fatal_failure(const std::string& name, const std::string& operation, const FileStatus& status);
 
 enum class OpenMode {
     read_write,           // created (empty) when missing

@@ -11,6 +11,7 @@
 #include "app/maintenance.h"
 #include "app/screen_operations.h"
 #include "screen/keys.h"
+#include "base/text.h"
 
 namespace orviks {
 
@@ -249,7 +250,7 @@ void store_money(const std::string& edited, char* digits) {
     size_t point = edited.find('.');
     std::string whole = edited.substr(0, point);
     std::string decimals = point == std::string::npos ? std::string() : edited.substr(point + 1);
-    auto digit_or_zero = [](char c) { return c >= '0' && c <= '9' ? c : '0'; };
+    auto digit_or_zero = [](char c) { return is_digit(c) ? c : '0'; };
     for (int i = 0; i < 4; ++i) {
         int from = static_cast<int>(whole.size()) - 4 + i;
         digits[i] = from >= 0 ? digit_or_zero(whole[from]) : '0';

@@ -9,16 +9,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "activity/sqlite_store.h"
+#include "activity/store.h"
 
 namespace orviks {
 
 struct FatalFileError : std::runtime_error {
     FatalFileError(const std::string& file_name, const std::string& operation,
                    const FileStatus& status)
-        : std::runtime_error(file_name + ": " + operation + " failed (status " +
-                             std::string(status.code, 2) + ")" +
-                             (status.detail.empty() ? "" : ": " + status.detail)) {}
+        : std::runtime_error(describe_fatal_failure(file_name, operation, status)) {}
     FatalFileError(const std::string& file_name, const std::string& what)
         : std::runtime_error(file_name + ": " + what) {}
     // A report whose own message already names the file.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "activity/activity_record.h"
-#include "activity/sqlite_store.h"
+#include "activity/store.h"
 #include "app/app.h"
 #include "app/inquiry.h"
 

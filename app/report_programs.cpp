@@ -36,7 +36,7 @@ ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, 
     const FileStatus opened = store->open(data_file_name, OpenMode::read_only);
     if (!opened.ok())
         return refused(ReportOutcome::Kind::data_file_failed,
-                       describe_failure(data_file_name, "open for reading", opened));
+                       describe_failure(data_file_name, opened));
     return print_on_printer(use, data_file_name,
                             [&](LineSink& printer) { return print_daily_report(date, *store, printer); });
 }

@@ -5,16 +5,18 @@
 #include <string>
 
 #include "base/dates.h"
+#include "base/version.h"
 #include "screen/accptfld.h"
+#include "screen/box_drawing.h"
 #include "screen/dispfld.h"
 
 namespace orviks {
 
 namespace {
 
-constexpr uint8_t kBoxTopLeft = 0xDA, kBoxTopRight = 0xBF, kBoxBottomLeft = 0xC0,
-                  kBoxBottomRight = 0xD9, kBoxHorizontal = 0xC4, kBoxVertical = 0xB3,
-                  kBoxTeeLeft = 0xC3, kBoxTeeRight = 0xB4;
+// The program title on the header line, the version after it.
+constexpr const char* kHeaderTitle = "O r v i k s ";
+
 
 std::string two_digit_row(int row) {
     char text[3] = {static_cast<char>('0' + row / 10), static_cast<char>('0' + row % 10), 0};
@@ -65,20 +67,20 @@ void clear_message_line(App& app) { show_field(app, "2402780000"); }
 
 void draw_frame(App& app) {
     clear_screen(app);
-    show_frame_row(app, 1, kBoxTopLeft, kBoxHorizontal, kBoxTopRight);
-    show_frame_row(app, 3, kBoxTeeLeft, kBoxHorizontal, kBoxTeeRight);
-    show_frame_row(app, 2, kBoxVertical, ' ', kBoxVertical);
-    for (int row = 4; row <= 22; ++row) show_frame_row(app, row, kBoxVertical, ' ', kBoxVertical);
-    show_frame_row(app, 24, kBoxVertical, ' ', kBoxVertical);
-    show_frame_row(app, 23, kBoxTeeLeft, kBoxHorizontal, kBoxTeeRight);
-    show_frame_row(app, 25, kBoxBottomLeft, kBoxHorizontal, kBoxBottomRight);
+    show_frame_row(app, 1, box::kTopLeft, box::kHorizontal, box::kTopRight);
+    show_frame_row(app, 3, box::kTeeLeft, box::kHorizontal, box::kTeeRight);
+    show_frame_row(app, 2, box::kVertical, ' ', box::kVertical);
+    for (int row = 4; row <= 22; ++row) show_frame_row(app, row, box::kVertical, ' ', box::kVertical);
+    show_frame_row(app, 24, box::kVertical, ' ', box::kVertical);
+    show_frame_row(app, 23, box::kTeeLeft, box::kHorizontal, box::kTeeRight);
+    show_frame_row(app, 25, box::kBottomLeft, box::kHorizontal, box::kBottomRight);
     show_header(app);
 }
 
 void show_header(App& app) {
     show_field(app, "0202780000");
     reset_attribute_flags(app);
-    show_field(app, "0203150000", "O r v i k s 2.4");
+    show_field(app, "0203150000", std::string(kHeaderTitle) + kVersion);
 
     std::string yymmdd = app.console.today_yymmdd();
     const char today[8] = {yymmdd[2], yymmdd[3], '/', yymmdd[4], yymmdd[5], '/', yymmdd[0], yymmdd[1]};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/screen_operations.h"
+#include "base/version.h"
 
 namespace orviks {
 
@@ -27,10 +28,15 @@ constexpr const char* kProgramLine = "An Activity Scheduling Program";
 constexpr const char* kContinuePrompt = "Any key to continue";
 // The two notices: what the program is (39 characters) and its version (19).
 constexpr const char* kNoticeWhat = "Recurring activities, reminders, totals";
-constexpr const char* kNoticeVersion = "ORVIKS version 2.4 ";
+constexpr const char* kNoticeVersionLead = "ORVIKS version ";
 
 static_assert(std::char_traits<char>::length(kNoticeWhat) == 39);
-static_assert(std::char_traits<char>::length(kNoticeVersion) == 19);
+// The version notice, 19 characters: the lead, the version, blanks.
+std::string version_notice() {
+    std::string notice = std::string(kNoticeVersionLead) + kVersion;
+    notice.resize(19, ' ');
+    return notice;
+}
 
 }  // namespace
 
@@ -49,7 +55,7 @@ void show_title_screen(App& app) {
     show_field(app, "1325300100", kProgramLine);
     show_field(app, "2429300100", kContinuePrompt);
     show_field(app, "1711390100", kNoticeWhat);
-    show_field(app, "1752190100", kNoticeVersion);
+    show_field(app, "1752190100", version_notice());
     show_file_name(app);
 
     // Any key the field editor takes, as typing or as an exit, ends the wait.

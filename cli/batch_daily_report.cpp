@@ -26,7 +26,7 @@ int run_daily_report_command(const std::string& date_text, const std::string& da
     const std::unique_ptr<ActivityStore> store = make_store(data_file);
     const FileStatus opened = store->open(data_file, OpenMode::read_only);
     if (!opened.ok()) {
-        std::fprintf(stderr, "orviks: %s\n", describe_failure(data_file, "open for reading", opened).c_str());
+        std::fprintf(stderr, "orviks: %s\n", describe_failure(data_file, opened).c_str());
         return 1;
     }
     const ReportOutcome outcome = print_on_printer(

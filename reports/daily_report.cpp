@@ -30,7 +30,7 @@ ReportOutcome print_daily_report(CalendarDate date, ActivityStore& store, LineSi
         return true;
     });
     if (status.failed())
-        return failure(ReportOutcome::Kind::data_file_failed, describe_failure(store.file_name(), "read", status));
+        return failure(ReportOutcome::Kind::data_file_failed, describe_failure(store.file_name(), status));
     if (termination_requested()) return failure(ReportOutcome::Kind::interrupted, "no report printed");
     const DailySelection selection = selector.take_sorted();
     if (!print_selection(selection, date, sink))

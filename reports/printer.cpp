@@ -16,7 +16,9 @@
 #include <cstring>
 
 #include "activity/companion_files.h"
+#include "base/file_descriptor.h"
 #include "base/system_error.h"
+#include "base/write_signals.h"
 #include "base/termination.h"
 #include "reports/printer_command.h"
 
@@ -29,62 +31,6 @@ constexpr std::size_t kFlushThreshold = 8192;
 
 std::string describe_printer(const std::string& name) { return "printer \"" + name + "\""; }
 
-
-// Keeps a broken pipe and a file grown past its size limit from ending the
-// program while its scope lasts: SIGPIPE and SIGXFSZ are blocked, and one
-// raised by a write in the scope is taken off again before the old signal
-// mask comes back, so the write's EPIPE or EFBIG is all that remains of it.
-class WriteSignalsAsErrors {
-public:
-    WriteSignalsAsErrors() {
-        sigemptyset(&signals_);
-        sigaddset(&signals_, SIGPIPE);
-        sigaddset(&signals_, SIGXFSZ);
-        sigset_t pending;
-        sigpending(&pending);
-        sigemptyset(&already_pending_);
-        for (int number : {SIGPIPE, SIGXFSZ})
-            if (sigismember(&pending, number) == 1) sigaddset(&already_pending_, number);
-        pthread_sigmask(SIG_BLOCK, &signals_, &old_mask_);
-    }
-    ~WriteSignalsAsErrors() {
-        sigset_t raised_here;
-        sigemptyset(&raised_here);
-        for (int number : {SIGPIPE, SIGXFSZ})
-            if (sigismember(&already_pending_, number) != 1) sigaddset(&raised_here, number);
-        const timespec no_wait{0, 0};
-        while (sigtimedwait(&raised_here, nullptr, &no_wait) > 0) {
-        }
-        pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-    }
-    WriteSignalsAsErrors(const WriteSignalsAsErrors&) = delete;
-    WriteSignalsAsErrors& operator=(const WriteSignalsAsErrors&) = delete;
-
-private:
-    sigset_t signals_;
-    sigset_t already_pending_;
-    sigset_t old_mask_;
-};
-
-// A file descriptor owned until it is handed on.
-class OwnedDescriptor {
-public:
-    explicit OwnedDescriptor(int fd) : fd_(fd) {}
-    ~OwnedDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Opens the printer file for appending. Opening a FIFO waits for its reader;
 // a termination request ends that wait.
@@ -178,7 +124,7 @@ std::unique_ptr<Printer> Printer::open(PrinterUse use, const std::string& data_f
         return nullptr;
     }
     std::string why;
-    OwnedDescriptor fd(open_printer_file(prn, why));
+    FileDescriptor fd(open_printer_file(prn, why));
     if (fd.get() < 0 || !lock_printer_file(fd.get(), why)) {
         error = describe_printer(prn) + ": " + why;
         return nullptr;

@@ -1,5 +1,6 @@
 // Accessors of the field request.
 #include "screen/field_request.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +8,7 @@
 namespace orviks {
 
 int FieldDescriptor::two_digits(const char* digits) {
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };
+    auto digit = [](char c) { return is_digit(c) ? c - '0' : 0; };
     return digit(digits[0]) * 10 + digit(digits[1]);
 }
 

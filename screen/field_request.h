@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace orviks {
 
 struct FieldDescriptor {
@@ -34,7 +36,7 @@ struct FieldDescriptor {
     bool is_auto_skip() const { return auto_skip != '0'; }
     bool is_numeric() const { return field_type == '0'; }       // editing rule
     bool is_alphanumeric() const { return field_type == '1'; }  // redisplay rule
-    int decimal_count() const { return decimal_places >= '0' && decimal_places <= '9' ? decimal_places - '0' : 0; }
+    int decimal_count() const { return is_digit(decimal_places) ? decimal_places - '0' : 0; }
 
     // Writes the first 10 characters (a display descriptor) and leaves the four
     // editor positions as they are.

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/box_drawing.h"
 #include "screen/keys.h"
 
 namespace orviks {
 
 namespace {
 
-constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
-constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTeeLeft = 0xC3, kTeeRight = 0xB4;
+using namespace box;
 
 int cell_of(int row, int column) { return (row - 1) * kScreenColumns + column; }
 
