@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "activity/sqlite_store.h"
 #include "activity/posix_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/temporary_file.h"
 
 namespace orviks {

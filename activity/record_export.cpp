@@ -9,10 +9,10 @@
 #include <cerrno>
 
 #include "activity/companion_files.h"
-#include "activity/sqlite_store.h"
 #include "activity/export_target.h"
 #include "activity/posix_file.h"
 #include "activity/record_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/temporary_file.h"
 #include "activity/test_hooks.h"
 #include "base/write_signals.h"

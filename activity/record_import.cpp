@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "activity/sqlite_store.h"
 #include "activity/new_data_file.h"
 #include "activity/posix_file.h"
 #include "activity/record_file.h"
+#include "activity/sqlite_store.h"
 
 namespace orviks {
 

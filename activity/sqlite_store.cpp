@@ -12,8 +12,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "activity/sqlite_store_state.h"
 #include "activity/record_check.h"
+#include "activity/sqlite_store_state.h"
 
 namespace orviks {
 

@@ -13,10 +13,10 @@
 #include <cstring>
 
 #include "activity/companion_files.h"
-#include "activity/sqlite_store.h"
-#include "activity/sqlite_store_state.h"
 #include "activity/new_data_file.h"
 #include "activity/posix_file.h"
+#include "activity/sqlite_store.h"
+#include "activity/sqlite_store_state.h"
 
 namespace orviks {
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "activity/sqlite_store.h"
 #include "activity/sqlite_connection.h"
 #include "activity/sqlite_handle.h"
+#include "activity/sqlite_store.h"
 
 namespace orviks {
 

@@ -5,25 +5,30 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/maintenance.h"
+#include "activity/frequency_fields.h"
+#include "app/mode_line.h"
 #include "app/screen_operations.h"
-#include "screen/keys.h"
 #include "base/text.h"
+#include "screen/keys.h"
 
 namespace orviks {
 
 namespace {
 
-// The frequencies a field is offered for.
-enum Applies : unsigned {
-    kDaily = 1,
-    kWeekly = 2,
-    kMonthly = 4,
-    kAll = kDaily | kWeekly | kMonthly,
-};
+// The group of fields a form field belongs to, which decides the
+// frequencies it is offered for (activity/frequency_fields.h); none for the
+// fields of every frequency.
+using Group = std::optional<FrequencyGroup>;
+constexpr Group kEveryFrequency = std::nullopt;
+constexpr Group kDayOfMonth = FrequencyGroup::day_of_month;
+constexpr Group kWeekdays = FrequencyGroup::weekday_flags;
+constexpr Group kWeeksOfMonth = FrequencyGroup::week_of_month_flags;
+constexpr Group kMonths = FrequencyGroup::month_flags;
+constexpr Group kWeeksOfYear = FrequencyGroup::week_of_year_flags;
 
 // How a field is shown, handed to the editor and stored back.
 enum class FieldKind {
@@ -43,7 +48,7 @@ struct FormField {
     FieldKind kind;
     size_t offset;  // first byte in the record
     size_t width;   // bytes in the record
-    unsigned applies;
+    Group group;
     const char* display;  // 10-character display descriptor
     const char* input;    // 13-character input descriptor
     FieldCheck check;
@@ -53,49 +58,49 @@ struct FormField {
 
 // The fields in input order; field n is kFields[n - 1].
 constexpr FormField kFields[kFormFieldCount] = {
-    {FieldKind::text, AT(activity_name), 10, kAll, "0515100100", "0515100000010", FieldCheck::not_blank},
-    {FieldKind::text, AT(assigned_to), 10, kAll, "0542100100", "0542100000010", FieldCheck::not_blank},
-    {FieldKind::text, AT(location), 10, kAll, "0566100100", "0566100000010", FieldCheck::not_blank},
-    {FieldKind::text, AT(description), 40, kAll, "0718400100", "0718400000010", FieldCheck::not_blank},
-    {FieldKind::text, AT(description) + 40, 40, kAll, "0818400100", "0818400000010", FieldCheck::none},
-    {FieldKind::two_digits, AT(priority), 2, kAll, "0871020100", "0871020000000", FieldCheck::none},
-    {FieldKind::frequency, AT(frequency), 1, kAll, "1016010100", "1016010000010", FieldCheck::frequency},
-    {FieldKind::day_of_month, AT(day_of_month), 2, kMonthly, "1037180100", "1037020000010", FieldCheck::none},
+    {FieldKind::text, AT(activity_name), 10, kEveryFrequency, "0515100100", "0515100000010", FieldCheck::not_blank},
+    {FieldKind::text, AT(assigned_to), 10, kEveryFrequency, "0542100100", "0542100000010", FieldCheck::not_blank},
+    {FieldKind::text, AT(location), 10, kEveryFrequency, "0566100100", "0566100000010", FieldCheck::not_blank},
+    {FieldKind::text, AT(description), 40, kEveryFrequency, "0718400100", "0718400000010", FieldCheck::not_blank},
+    {FieldKind::text, AT(description) + 40, 40, kEveryFrequency, "0818400100", "0818400000010", FieldCheck::none},
+    {FieldKind::two_digits, AT(priority), 2, kEveryFrequency, "0871020100", "0871020000000", FieldCheck::none},
+    {FieldKind::frequency, AT(frequency), 1, kEveryFrequency, "1016010100", "1016010000010", FieldCheck::frequency},
+    {FieldKind::day_of_month, AT(day_of_month), 2, kDayOfMonth, "1037180100", "1037020000010", FieldCheck::none},
     // Weekday flags, Sunday to Saturday.
-    {FieldKind::flag, AT(weekday_flags) + 0, 1, kDaily | kWeekly, "1309010100", "1309010000110", FieldCheck::none},
-    {FieldKind::flag, AT(weekday_flags) + 1, 1, kDaily | kWeekly, "1311010100", "1311010000110", FieldCheck::none},
-    {FieldKind::flag, AT(weekday_flags) + 2, 1, kDaily | kWeekly, "1313010100", "1313010000110", FieldCheck::none},
-    {FieldKind::flag, AT(weekday_flags) + 3, 1, kDaily | kWeekly, "1315010100", "1315010000110", FieldCheck::none},
-    {FieldKind::flag, AT(weekday_flags) + 4, 1, kDaily | kWeekly, "1317010100", "1317010000110", FieldCheck::none},
-    {FieldKind::flag, AT(weekday_flags) + 5, 1, kDaily | kWeekly, "1319010100", "1319010000110", FieldCheck::none},
-    {FieldKind::flag, AT(weekday_flags) + 6, 1, kDaily | kWeekly, "1321010100", "1321010000110", FieldCheck::none},
+    {FieldKind::flag, AT(weekday_flags) + 0, 1, kWeekdays, "1309010100", "1309010000110", FieldCheck::none},
+    {FieldKind::flag, AT(weekday_flags) + 1, 1, kWeekdays, "1311010100", "1311010000110", FieldCheck::none},
+    {FieldKind::flag, AT(weekday_flags) + 2, 1, kWeekdays, "1313010100", "1313010000110", FieldCheck::none},
+    {FieldKind::flag, AT(weekday_flags) + 3, 1, kWeekdays, "1315010100", "1315010000110", FieldCheck::none},
+    {FieldKind::flag, AT(weekday_flags) + 4, 1, kWeekdays, "1317010100", "1317010000110", FieldCheck::none},
+    {FieldKind::flag, AT(weekday_flags) + 5, 1, kWeekdays, "1319010100", "1319010000110", FieldCheck::none},
+    {FieldKind::flag, AT(weekday_flags) + 6, 1, kWeekdays, "1321010100", "1321010000110", FieldCheck::none},
     // Week-of-month flags, weeks 1 to 5.
-    {FieldKind::flag, AT(week_of_month_flags) + 0, 1, kDaily, "1333010100", "1333010000110", FieldCheck::none},
-    {FieldKind::flag, AT(week_of_month_flags) + 1, 1, kDaily, "1335010100", "1335010000110", FieldCheck::none},
-    {FieldKind::flag, AT(week_of_month_flags) + 2, 1, kDaily, "1337010100", "1337010000110", FieldCheck::none},
-    {FieldKind::flag, AT(week_of_month_flags) + 3, 1, kDaily, "1339010100", "1339010000110", FieldCheck::none},
-    {FieldKind::flag, AT(week_of_month_flags) + 4, 1, kDaily, "1341010100", "1341010000110", FieldCheck::none},
+    {FieldKind::flag, AT(week_of_month_flags) + 0, 1, kWeeksOfMonth, "1333010100", "1333010000110", FieldCheck::none},
+    {FieldKind::flag, AT(week_of_month_flags) + 1, 1, kWeeksOfMonth, "1335010100", "1335010000110", FieldCheck::none},
+    {FieldKind::flag, AT(week_of_month_flags) + 2, 1, kWeeksOfMonth, "1337010100", "1337010000110", FieldCheck::none},
+    {FieldKind::flag, AT(week_of_month_flags) + 3, 1, kWeeksOfMonth, "1339010100", "1339010000110", FieldCheck::none},
+    {FieldKind::flag, AT(week_of_month_flags) + 4, 1, kWeeksOfMonth, "1341010100", "1341010000110", FieldCheck::none},
     // Month flags, January to December.
-    {FieldKind::flag, AT(month_flags) + 0, 1, kDaily | kMonthly, "1354010100", "1354010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 1, 1, kDaily | kMonthly, "1356010100", "1356010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 2, 1, kDaily | kMonthly, "1358010100", "1358010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 3, 1, kDaily | kMonthly, "1360010100", "1360010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 4, 1, kDaily | kMonthly, "1362010100", "1362010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 5, 1, kDaily | kMonthly, "1364010100", "1364010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 6, 1, kDaily | kMonthly, "1366010100", "1366010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 7, 1, kDaily | kMonthly, "1368010100", "1368010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 8, 1, kDaily | kMonthly, "1370010100", "1370010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 9, 1, kDaily | kMonthly, "1372010100", "1372010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 10, 1, kDaily | kMonthly, "1374010100", "1374010000110", FieldCheck::none},
-    {FieldKind::flag, AT(month_flags) + 11, 1, kDaily | kMonthly, "1376010100", "1376010000110", FieldCheck::none},
-    {FieldKind::week_grid, AT(week_of_year_flags), 7, kWeekly, "1718530100", "1718530000010", FieldCheck::none},
-    {FieldKind::two_digits, AT(time_to_complete_hours), 2, kAll, "1925020100", "1925020000000", FieldCheck::none},
-    {FieldKind::two_digits, AT(time_to_complete_minutes), 2, kAll, "1935020100", "1935020000000", FieldCheck::none},
-    {FieldKind::two_digits, AT(appointment_hours), 2, kAll, "1966020100", "1966020000000", FieldCheck::hours},
-    {FieldKind::two_digits, AT(appointment_minutes), 2, kAll, "1969020100", "1969020000000", FieldCheck::minutes},
-    {FieldKind::am_pm, AT(appointment_half), 2, kAll, "1972020100", "1972010000010", FieldCheck::am_pm},
-    {FieldKind::two_digits, AT(reminder_days), 2, kAll, "2131020100", "2131020000000", FieldCheck::none},
-    {FieldKind::money, AT(money_required), 6, kAll, "2158070100", "2158070000002", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 0, 1, kMonths, "1354010100", "1354010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 1, 1, kMonths, "1356010100", "1356010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 2, 1, kMonths, "1358010100", "1358010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 3, 1, kMonths, "1360010100", "1360010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 4, 1, kMonths, "1362010100", "1362010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 5, 1, kMonths, "1364010100", "1364010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 6, 1, kMonths, "1366010100", "1366010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 7, 1, kMonths, "1368010100", "1368010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 8, 1, kMonths, "1370010100", "1370010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 9, 1, kMonths, "1372010100", "1372010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 10, 1, kMonths, "1374010100", "1374010000110", FieldCheck::none},
+    {FieldKind::flag, AT(month_flags) + 11, 1, kMonths, "1376010100", "1376010000110", FieldCheck::none},
+    {FieldKind::week_grid, AT(week_of_year_flags), 7, kWeeksOfYear, "1718530100", "1718530000010", FieldCheck::none},
+    {FieldKind::two_digits, AT(time_to_complete_hours), 2, kEveryFrequency, "1925020100", "1925020000000", FieldCheck::none},
+    {FieldKind::two_digits, AT(time_to_complete_minutes), 2, kEveryFrequency, "1935020100", "1935020000000", FieldCheck::none},
+    {FieldKind::two_digits, AT(appointment_hours), 2, kEveryFrequency, "1966020100", "1966020000000", FieldCheck::hours},
+    {FieldKind::two_digits, AT(appointment_minutes), 2, kEveryFrequency, "1969020100", "1969020000000", FieldCheck::minutes},
+    {FieldKind::am_pm, AT(appointment_half), 2, kEveryFrequency, "1972020100", "1972010000010", FieldCheck::am_pm},
+    {FieldKind::two_digits, AT(reminder_days), 2, kEveryFrequency, "2131020100", "2131020000000", FieldCheck::none},
+    {FieldKind::money, AT(money_required), 6, kEveryFrequency, "2158070100", "2158070000002", FieldCheck::none},
 };
 
 #undef AT
@@ -105,10 +110,8 @@ constexpr int kFrequencyField = 7;
 constexpr int kDayOfMonthField = 8;
 constexpr int kSundayField = 9;
 constexpr int kSaturdayField = 15;
-constexpr int kFirstWeekOfMonthField = 16;
 constexpr int kLastWeekOfMonthField = 20;
 constexpr int kJanuaryField = 21;
-constexpr int kDecemberField = 32;
 constexpr int kWeekGridField = 33;
 constexpr int kHoursToCompleteField = 34;
 
@@ -172,22 +175,13 @@ const char* bytes_of(const ActivityRecord& record, const FormField& field) {
     return record.bytes() + field.offset;
 }
 
-unsigned frequency_class(char frequency) {
-    switch (frequency) {
-        case 'D': return kDaily;
-        case 'W': return kWeekly;
-        case 'M': return kMonthly;
-        default: return 0;
-    }
-}
-
-bool is_frequency(char frequency) { return frequency_class(frequency) != 0; }
+bool is_frequency(char frequency) { return frequency == 'D' || frequency == 'W' || frequency == 'M'; }
 
 // A field offered for every frequency is offered also while the frequency
 // holds some other byte, so that the loop always finds a field to stop at.
 bool field_applies(int number, char frequency) {
-    const unsigned applies = field_at(number).applies;
-    return applies == kAll || (applies & frequency_class(frequency)) != 0;
+    const Group& group = field_at(number).group;
+    return !group || frequency_rule_takes(FrequencyRule::offered, *group, frequency);
 }
 
 int next_field(int number) { return number == kFormFieldCount ? 1 : number + 1; }
@@ -398,34 +392,17 @@ bool check_field(App& app, const FormField& field) {
     return passed;
 }
 
-void show_field_range(App& app, int first, int last) {
-    for (int number = first; number <= last; ++number) show_activity_field(app, number);
-}
-
-void blank_flags(char* flags, size_t count) { std::memset(flags, ' ', count); }
-
 // What leaving the frequency does, whether or not it was changed: the letter,
-// label and day of month are shown again, and the flags that do not belong to
-// the frequency are cleared on the screen and in the record.
+// label and day of month are shown again, and the groups of fields that
+// leaving it clears for the frequency are cleared in the record and shown.
 void apply_frequency_change(App& app) {
     ActivityRecord& record = app.record;
-    char frequency = record.frequency[0];
     show_activity_field(app, kFrequencyField);
-    if (frequency == 'M') {
-        blank_flags(record.weekday_flags, sizeof record.weekday_flags);
-        blank_flags(record.week_of_month_flags, sizeof record.week_of_month_flags);
-        show_field_range(app, kSundayField, kLastWeekOfMonthField);
-    }
-    if (frequency == 'D' || frequency == 'M') {
-        WeekGrid grid;
-        blank_flags(grid.weeks, sizeof grid.weeks);
-        pack_week_flags(grid, record);
-        show_activity_field(app, kWeekGridField);
-    }
-    if (frequency == 'W') {
-        blank_flags(record.week_of_month_flags, sizeof record.week_of_month_flags);
-        blank_flags(record.month_flags, sizeof record.month_flags);
-        show_field_range(app, kFirstWeekOfMonthField, kDecemberField);
+    for (const FrequencyGroup group : kFrequencyGroups) {
+        if (!frequency_rule_takes(FrequencyRule::frequency_left, group, record.frequency[0])) continue;
+        clear_group(record, group);
+        for (int number = 1; number <= kFormFieldCount; ++number)
+            if (field_at(number).group == group) show_activity_field(app, number);
     }
 }
 

@@ -8,10 +8,12 @@
 // again. Nothing here ends the program but a failed read.
 #include <cstring>
 
+#include "activity/frequency_fields.h"
 #include "app/activity_form.h"
 #include "app/fatal_error.h"
 #include "app/maintenance.h"
 #include "app/maintenance_shared.h"
+#include "app/mode_line.h"
 
 namespace orviks {
 

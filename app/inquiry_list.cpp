@@ -13,6 +13,7 @@
 
 #include "app/fatal_error.h"
 #include "app/maintenance.h"
+#include "app/mode_line.h"
 #include "app/screen_operations.h"
 #include "screen/keys.h"
 

@@ -12,28 +12,16 @@
 
 #include <algorithm>
 
+#include "activity/frequency_fields.h"
 #include "app/activity_form.h"
 #include "app/fatal_error.h"
 #include "app/maintenance_shared.h"
+#include "app/mode_line.h"
 #include "app/screen_operations.h"
 
 namespace orviks {
 
 namespace {
-
-struct ModeLine {
-    const char* name_descriptor;
-    const char* name;
-    const char* help_descriptor;
-    const char* help;
-};
-
-constexpr ModeLine kAddModeLine = {"2402101100", " Add Mode ", "2425390100",
-                                   "F10-Enter  F9-Enter with keep  Esc-Exit"};
-constexpr ModeLine kChangeModeLine = {"2402131100", " Change Mode ", "2425190100", "F10-Enter  Esc-Exit"};
-constexpr ModeLine kDisplayModeLine = {"2402141100", " Display Mode ", "2425520100",
-                                       "F1-next  F2-previous  F3-delete  F4-change  Esc-exit"};
-constexpr ModeLine kDeleteModeLine = {"2402131101", " Delete Mode ", "2425190100", "F10-Enter  Esc-Exit"};
 
 constexpr const char* kWriteErrorDescriptor = "2402400010";
 constexpr const char* kWriteErrorMessage = " Write Error on disk - Press return ";
@@ -41,19 +29,6 @@ constexpr const char* kWriteErrorMessage = " Write Error on disk - Press return 
 constexpr const char* kWriteErrorKeyInput = "2440010000000";
 
 constexpr int kMinus = '-';
-
-const ModeLine& mode_line_of(FormMode mode) {
-    switch (mode) {
-        case FormMode::add: return kAddModeLine;
-        case FormMode::change: return kChangeModeLine;
-        case FormMode::display: return kDisplayModeLine;
-        case FormMode::delete_record: return kDeleteModeLine;
-    }
-    return kDisplayModeLine;
-}
-
-void blank(char* bytes, size_t count) { std::fill(bytes, bytes + count, ' '); }
-void set_day_of_month_zero(ActivityRecord& record) { record.day_of_month[0] = record.day_of_month[1] = '0'; }
 
 // A status of a read other than success or "at an end" is fatal.
 const FileStatus& check_read_status(App& app, const FileStatus& status, const char* operation) {
@@ -74,39 +49,6 @@ int show_write_error(App& app) {
     return edit_field(app, kWriteErrorKeyInput, "");
 }
 
-void tidy_new_activity(ActivityRecord& record) {
-    switch (record.frequency[0]) {
-        case 'D':
-            set_day_of_month_zero(record);
-            break;
-        case 'M':
-            blank(record.weekday_flags, sizeof record.weekday_flags);
-            blank(record.week_of_month_flags, sizeof record.week_of_month_flags);
-            break;
-        case 'W':
-            set_day_of_month_zero(record);
-            blank(record.week_of_month_flags, sizeof record.week_of_month_flags);
-            blank(record.month_flags, sizeof record.month_flags);
-            break;
-        default:
-            break;
-    }
-}
-
-void tidy_changed_activity(ActivityRecord& record) {
-    switch (record.frequency[0]) {
-        case 'M':
-            blank(record.weekday_flags, sizeof record.weekday_flags);
-            blank(record.week_of_month_flags, sizeof record.week_of_month_flags);
-            break;
-        case 'W':
-            set_day_of_month_zero(record);
-            break;
-        default:
-            break;
-    }
-}
-
 DisplayKey wait_for_display_key(App& app) {
     for (;;) {
         int code = read_key(app);
@@ -117,14 +59,7 @@ DisplayKey wait_for_display_key(App& app) {
     }
 }
 
-void show_mode_line(App& app) {
-    const ModeLine& line = mode_line_of(app.form_mode);
-    clear_message_line(app);
-    show_field(app, line.name_descriptor, line.name);
-    show_field(app, line.help_descriptor, line.help);
-}
 
-int read_key(App& app) { return app.console.read_key(); }
 
 void add_activities(App& app) {
     app.form_mode = FormMode::add;

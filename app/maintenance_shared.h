@@ -1,7 +1,7 @@
 // What the maintenance modes share between Add and Display mode
 // (maintenance.cpp) and the Change and Delete modes entered from Display mode
 // (change_delete.cpp): the messages on row 24, the write error and its wait,
-// the keys of Display and Delete mode, the tidying by frequency and the state
+// the keys of Display and Delete mode and the state
 // of one visit to Display mode.
 #pragma once
 
@@ -38,11 +38,6 @@ void show_standing_message(App& app, const Message& message);
 // key in the one-character field at column 40; returns the key.
 int show_write_error(App& app);
 
-// Before an activity is written, the fields that do not belong to its
-// frequency are emptied: a new one loses more than a changed one (a daily
-// activity being changed keeps its day of month).
-void tidy_new_activity(ActivityRecord& record);
-void tidy_changed_activity(ActivityRecord& record);
 
 // One key of Display and Delete mode: an extended key by its scan code; of
 // the ordinary keys only Tab, '-', Esc and Enter count.

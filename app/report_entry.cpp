@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/fatal_error.h"
-#include "app/screen_operations.h"
 #include "app/report_programs.h"
+#include "app/screen_operations.h"
 
 namespace orviks {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/termination.h"
 #include "base/dates.h"
+#include "base/termination.h"
 #include "base/text.h"
 #include "reports/daily_totals.h"
 #include "reports/printable_text.h"

@@ -18,8 +18,8 @@
 #include "activity/companion_files.h"
 #include "base/file_descriptor.h"
 #include "base/system_error.h"
-#include "base/write_signals.h"
 #include "base/termination.h"
+#include "base/write_signals.h"
 #include "reports/printer_command.h"
 
 namespace orviks {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "screen/cell_screen.h"
 #include "base/clock.h"
+#include "screen/cell_screen.h"
 
 namespace orviks {
 

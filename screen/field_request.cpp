@@ -1,9 +1,10 @@
 // Accessors of the field request.
 #include "screen/field_request.h"
-#include "base/text.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "base/text.h"
 
 namespace orviks {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "activity/sqlite_store.h"
 #include "activity/record_file.h"
+#include "activity/sqlite_store.h"
 #include "activity/test_hooks.h"
 #include "tests/support/activity_test_support.h"
 

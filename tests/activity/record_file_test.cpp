@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "activity/sqlite_store.h"
 #include "activity/record_file.h"
+#include "activity/sqlite_store.h"
 #include "tests/support/activity_test_support.h"
 
 namespace orviks {

@@ -14,6 +14,7 @@
 
 #include "app/activity_form.h"
 #include "app/maintenance.h"
+#include "app/mode_line.h"
 #include "screen/keys.h"
 #include "tests/support/app_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/print_test_support.h"
 #include "app/report_programs.h"
+#include "tests/support/print_test_support.h"
 
 namespace orviks {
 namespace {

@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "activity/sqlite_store.h"
 #include "activity/record_file.h"
+#include "activity/sqlite_store.h"
 #include "app/maintenance.h"
 #include "app/screen_program.h"
 #include "screen/keys.h"
-#include "tests/support/memory_console.h"
 #include "tests/support/activity_test_support.h"
+#include "tests/support/memory_console.h"
 
 namespace orviks {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "activity/sqlite_store.h"
+#include "app/report_programs.h"
 #include "tests/support/daily_report_fixture.h"
 #include "tests/support/print_test_support.h"
-#include "app/report_programs.h"
 
 namespace orviks {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/app_fixture.h"
 #include "app/inquiry.h"
 #include "app/inquiry_list.h"
 #include "screen/keys.h"
+#include "tests/support/app_fixture.h"
 
 namespace orviks {
 namespace {

@@ -21,8 +21,8 @@
 #include "app/screen_operations.h"
 #include "app/screen_program.h"
 #include "app/title_screen.h"
-#include "tests/support/daily_report_fixture.h"
 #include "screen/keys.h"
+#include "tests/support/daily_report_fixture.h"
 #include "tests/support/memory_console.h"
 
 namespace orviks {

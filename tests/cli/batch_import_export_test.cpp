@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/support/activity_test_support.h"
 #include "cli/batch_commands.h"
+#include "tests/support/activity_test_support.h"
 
 namespace orviks {
 namespace {

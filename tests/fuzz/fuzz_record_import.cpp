@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "activity/sqlite_store.h"
 #include "activity/record_check.h"
 #include "activity/record_file.h"
+#include "activity/sqlite_store.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/daily_report_fixture.h"
 #include "base/dates.h"
 #include "reports/daily_totals.h"
 #include "reports/schedule.h"
+#include "tests/support/daily_report_fixture.h"
 #include "tests/support/schedule_reference.h"
 
 namespace orviks {

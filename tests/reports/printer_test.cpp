@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "base/termination.h"
-#include "tests/support/print_test_support.h"
 #include "base/text.h"
 #include "reports/printer.h"
+#include "tests/support/print_test_support.h"
 
 namespace orviks {
 namespace {

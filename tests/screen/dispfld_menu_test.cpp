@@ -10,8 +10,8 @@
 
 #include "screen/dispfld.h"
 #include "screen/keys.h"
-#include "tests/support/memory_console.h"
 #include "screen/menu.h"
+#include "tests/support/memory_console.h"
 
 namespace orviks {
 namespace {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "activity/activity_record.h"
-#include "tests/support/print_test_support.h"
 #include "reports/daily_printout.h"
 #include "reports/daily_selection.h"
+#include "tests/support/print_test_support.h"
 
 namespace orviks::daily_testing {
 
