@@ -20,8 +20,8 @@ enum class FormMode { add, change, display, delete_record };
 // What Display mode does before it shows a record.
 enum class Direction { forward, backward, stay };
 
-// The longest data file name (the command line refuses a longer one) and
-// the width of the name on the file-name line.
+// The width of the data file name on the file-name line; a name may be
+// longer.
 inline constexpr int kDataFileNameLength = 40;
 
 struct App {

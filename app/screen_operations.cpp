@@ -14,6 +14,10 @@ namespace orviks {
 
 namespace {
 
+// The mark in the last place of a data file name too long for the file-name
+// line: "»".
+constexpr uint8_t kNameGoesOn = 0xAF;
+
 // The program title on the header line, the version after it.
 constexpr const char* kHeaderTitle = "O r v i k s ";
 
@@ -93,10 +97,18 @@ void show_header(App& app) {
     show_field(app, "0269090000", weekday_name(compute_weekday(yy, mm, dd)));
 }
 
+std::string shown_file_name(const std::string& name) {
+    if (name.size() <= static_cast<size_t>(kDataFileNameLength)) {
+        std::string shown = name;
+        shown.resize(kDataFileNameLength, ' ');
+        return shown;
+    }
+    // A longer name shows its start, the last place a mark that it goes on.
+    return name.substr(0, kDataFileNameLength - 1) + static_cast<char>(kNameGoesOn);
+}
+
 void show_file_name(App& app) {
-    std::string name = app.data_file_name.substr(0, kDataFileNameLength);
-    name.resize(kDataFileNameLength, ' ');
-    std::string line = "File Name:" + name;
+    std::string line = "File Name:" + shown_file_name(app.data_file_name);
     line.append(10, ' ');
     show_field(app, "2203600100", line);
 }

@@ -3,6 +3,7 @@
 // the frame, the header line, the file-name line and the menu prompt.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/app.h"
@@ -25,7 +26,10 @@ void clear_screen(App& app);
 void clear_message_line(App& app);
 void draw_frame(App& app);
 void show_header(App& app);
+// "File Name:" and the data file name in 40 places: a longer name is cut,
+// its last place a mark that it goes on.
 void show_file_name(App& app);
+std::string shown_file_name(const std::string& name);
 void show_select_prompt(App& app);
 // Blanks the work area, rows 4 to 22 from column 2 to column 79.
 void clear_work_area(App& app);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/app.h"
 #include "base/version.h"
 #include "cli/batch_commands.h"
 
@@ -18,13 +17,8 @@ CommandLine error(std::string message) {
     return command;
 }
 
-// Checks a data file name: not empty, and at most 40 characters, so that it is
-// never cut and opened as another file.
+// Checks a data file name: not empty. A name of any length is taken as it is.
 bool check_data_file_name(const std::string& name, CommandLine& command) {
-    if (name.size() > static_cast<size_t>(kDataFileNameLength)) {
-        command = error("data file name longer than 40 characters: " + name);
-        return false;
-    }
     if (name.empty()) {
         command = error("empty data file name");
         return false;
@@ -95,8 +89,8 @@ std::string usage_text() {
            "  orviks --export RECORDFILE [DATAFILE]       write every record to RECORDFILE\n"
            "  orviks --help | --version\n"
            "\n"
-           "DATAFILE is ORVIKS.DAT in the current directory when none is given (at most\n"
-           "40 characters). RECORDFILE holds 178-byte activity records; - is standard output.\n"
+           "DATAFILE is ORVIKS.DAT in the current directory when none is given.\n"
+           "RECORDFILE holds 178-byte activity records; - is standard output.\n"
            "Years are two digits: 88-99 are 1988-1999, 00-87 are 2000-2087.\n"
            "\n"
            "Keys on the screens:\n"

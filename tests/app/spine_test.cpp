@@ -243,6 +243,16 @@ TEST_F(SpineTest, DailyReportShowsThePrintingMessageBeforeItRunsAndReopensTheFil
     EXPECT_EQ(console.keys_left(), 0u);
 }
 
+TEST_F(SpineTest, ALongDataFileNameIsOpenedWholeAndShownCutWithAMark) {
+    const std::string name = "a-data-file-with-a-name-longer-than-forty-characters.dat";
+    set_data_file_name(app, name);
+    open_data_file(app);
+    EXPECT_EQ(app.data_file.file_name(), name);
+    EXPECT_TRUE(std::filesystem::exists(directory / name));
+    show_file_name(app);
+    EXPECT_EQ(text(22, 3, 60), "File Name:" + name.substr(0, 39) + "\xAF" + std::string(10, ' '));
+}
+
 TEST_F(SpineTest, TheDataFileIsTheOneNamedWithItsTrailingBlank) {
     // Two data files whose names differ only by a trailing blank.
     for (const auto& [name, activity] : {std::pair{"plan.dat ", "GIVEN"}, std::pair{"plan.dat", "TRIMMED"}}) {

@@ -21,8 +21,11 @@ TEST(CommandLineParser, Forms) {
         {{}, Kind::screen, "ORVIKS.DAT", ""},
         {{"my", "file.dat"}, Kind::screen, "my file.dat", ""},
         {{std::string(40, 'a')}, Kind::screen, std::string(40, 'a'), ""},
-        {{std::string(41, 'a')}, Kind::error, "ORVIKS.DAT", ""},
-        {{std::string(20, 'a'), std::string(20, 'b')}, Kind::error, "ORVIKS.DAT", ""},  // 41 with the blank
+        // A name of any length is taken as it is, never cut.
+        {{std::string(41, 'a')}, Kind::screen, std::string(41, 'a'), ""},
+        {{std::string(20, 'a'), std::string(20, 'b')}, Kind::screen,
+         std::string(20, 'a') + " " + std::string(20, 'b'), ""},
+        {{std::string(300, 'c')}, Kind::screen, std::string(300, 'c'), ""},
         {{"--daily-report", "01/02/89"}, Kind::daily_report, "ORVIKS.DAT", "01/02/89"},
         {{"--daily-report", "01/02/89", "x.dat"}, Kind::daily_report, "x.dat", "01/02/89"},
         {{"--daily-report"}, Kind::error, "ORVIKS.DAT", ""},
@@ -31,7 +34,7 @@ TEST(CommandLineParser, Forms) {
         {{"--calendar", "02/98", "x.dat"}, Kind::error, "ORVIKS.DAT", ""},
         {{"--import", "in.rec"}, Kind::import, "ORVIKS.DAT", "in.rec"},
         {{"--export", "-", "x.dat"}, Kind::export_records, "x.dat", "-"},
-        {{"--export", "out", std::string(41, 'x')}, Kind::error, "ORVIKS.DAT", ""},
+        {{"--export", "out", std::string(41, 'x')}, Kind::export_records, std::string(41, 'x'), "out"},
         {{"--help"}, Kind::help, "ORVIKS.DAT", ""},
         {{"--version"}, Kind::version, "ORVIKS.DAT", ""},
         {{"--version", "x"}, Kind::error, "ORVIKS.DAT", ""},
