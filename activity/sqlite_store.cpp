@@ -170,9 +170,8 @@ FileStatus take_row(StatementUse& use, int key, ActivityRecord& record, Position
     if (stepped != SQLITE_ROW)
         return make_status("30", "cannot be read: " + sqlite::failure_cause(db));
     const std::string_view bytes = use.column_blob(0);
-    if (bytes.size() != ActivityRecord::kSize)
-        return make_status("30", "a stored record is not 178 bytes");
-    std::memcpy(record.bytes(), bytes.data(), ActivityRecord::kSize);
+    const FileStatus copied = copy_stored_record(bytes, record);
+    if (!copied.ok()) return copied;
     position.place = Place::point;
     position.key = key_bytes(record, key);
     position.order = use.column_int64(1);
@@ -248,9 +247,8 @@ FileStatus SqliteStore::read_by_key(std::string_view record_key, ActivityRecord&
     if (stepped == SQLITE_DONE) return s.after_read(make_status("23"));
     if (stepped != SQLITE_ROW) return s.after_read(s.storage_failure("cannot be read"));
     const std::string_view bytes = use.column_blob(0);
-    if (bytes.size() != ActivityRecord::kSize)
-        return make_status("30", "a stored record is not 178 bytes");
-    std::memcpy(record.bytes(), bytes.data(), ActivityRecord::kSize);
+    const FileStatus copied = copy_stored_record(bytes, record);
+    if (!copied.ok()) return copied;
     s.key = kPrimaryKey;
     s.position = Position{Place::point, wanted, 0, wanted};
     return s.after_read(success());
@@ -340,9 +338,8 @@ FileStatus SqliteStore::for_each_record(const std::function<bool(const ActivityR
         if (stepped == SQLITE_DONE) return s.after_read(success());
         if (stepped != SQLITE_ROW) return s.after_read(s.storage_failure("cannot be read"));
         const std::string_view bytes = use.column_blob(0);
-        if (bytes.size() != ActivityRecord::kSize)
-            return make_status("30", "a stored record is not 178 bytes");
-        std::memcpy(record.bytes(), bytes.data(), ActivityRecord::kSize);
+        const FileStatus copied = copy_stored_record(bytes, record);
+        if (!copied.ok()) return copied;
         if (use.column_blob(1) != record.key_text())
             return make_status("30", "the record stored under record_key \"" +
                                          printable_key(use.column_blob(1)) + "\" carries another key");

@@ -128,9 +128,8 @@ FileStatus SqliteStore::add_all_of(const std::string& new_file, size_t& added, A
         const int stepped = use.step();
         if (stepped == SQLITE_ROW) {
             const std::string_view bytes = use.column_blob(1);
-            if (bytes.size() != ActivityRecord::kSize)
-                return make_status("30", "a stored record is not 178 bytes");
-            std::memcpy(refused.bytes(), bytes.data(), ActivityRecord::kSize);
+            const FileStatus copied = copy_stored_record(bytes, refused);
+            if (!copied.ok()) return copied;
             refused_number = static_cast<size_t>(use.column_int64(0));
             return make_status("22");
         }

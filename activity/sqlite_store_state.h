@@ -10,8 +10,10 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "activity/sqlite_connection.h"
 #include "activity/sqlite_handle.h"
@@ -40,6 +42,14 @@ inline std::string key_bytes(const ActivityRecord& record, int key) {
 }
 
 inline FileStatus success() { return make_status("00"); }
+
+// A stored record's bytes into the record: '30' when they are not 178 bytes
+// (a damaged row), which no program wrote.
+inline FileStatus copy_stored_record(std::string_view bytes, ActivityRecord& record) {
+    if (bytes.size() != ActivityRecord::kSize) return make_status("30", "a stored record is not 178 bytes");
+    std::memcpy(record.bytes(), bytes.data(), ActivityRecord::kSize);
+    return success();
+}
 
 inline bool is_duplicate_key(int result) {
     return result == SQLITE_CONSTRAINT_PRIMARYKEY || result == SQLITE_CONSTRAINT_UNIQUE;

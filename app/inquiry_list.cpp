@@ -7,6 +7,7 @@
 #include "app/inquiry_list.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -253,6 +254,7 @@ void InquiryList::finish_page() {
 }
 
 void InquiryList::show_line(int number, bool selected) {
+    assert(number >= 1 && number <= kListPageLines);
     show_field(app_, descriptor_for_row(number + 4, selected ? "02781000" : "02780000"),
                lines_[number - 1].line);
 }
@@ -277,6 +279,7 @@ void InquiryList::previous_page() {
 // Reads the record of the selected line and shows it in Display mode. False
 // when the line has no record or the record is gone.
 bool InquiryList::open_selected_activity() {
+    assert(selected_ >= 1 && selected_ <= kListPageLines);
     const ListEntry& entry = lines_[selected_ - 1];
     if (!entry.filled) return false;
     const std::string_view record_key(entry.record_key.data(), entry.record_key.size());

@@ -6,6 +6,7 @@
 #include "reports/daily_printout.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,6 +104,7 @@ public:
 private:
     // Where to write into the print line at a 1-based column, up to column 80.
     char* at(int column) {
+        assert(column >= 1 && column <= kLineWidth);
         used_ = std::max(used_, kLineWidth);
         return line_ + column - 1;
     }
@@ -152,6 +154,7 @@ private:
 };
 
 void DailyPrintout::put(int column, std::string_view text) {
+    assert(column >= 1 && column <= kLineCapacity);
     const size_t length = std::min(text.size(), static_cast<size_t>(kLineCapacity - column + 1));
     std::memcpy(line_ + column - 1, text.data(), length);
     used_ = std::max(used_, column - 1 + static_cast<int>(length));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -48,7 +49,10 @@ public:
 
 private:
     int shown_cursor() const { return cursor_ < kScreenCells ? cursor_ : kScreenCells - 1; }
-    static int index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+    static int index(int row, int column) {
+        assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns);
+        return (row - 1) * kScreenColumns + (column - 1);
+    }
     std::array<Cell, kScreenCells> cells_;
     int cursor_ = 0;  // 0-based cell index; kScreenCells when past the end
 };
