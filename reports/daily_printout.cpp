@@ -31,9 +31,6 @@ constexpr int kLineCapacity = 128;
 constexpr int kDescriptionColumn = 40;
 constexpr size_t kDescriptionHalf = 40;
 
-constexpr const char* kMonthAbbreviations[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 constexpr char kBlanks[] = "                                        ";  // 40
 static_assert(sizeof kBlanks - 1 == kDescriptionHalf);
 
@@ -251,7 +248,7 @@ void DailyPrintout::put_date_time(const SortEntry& entry, const ActivityRecord& 
         break;
     case kReminderFarAhead: {
         const CalendarDate& date = window.date(entry.reminder_offset);
-        std::memcpy(to, kMonthAbbreviations[date.mm], 3);
+        std::memcpy(to, month_name(date.mm).data(), 3);  // "Jan"
         put_two_digits(to + 3, date.dd, false);
         std::memcpy(to + 6, day_name, 3);
         break;
