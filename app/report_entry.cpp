@@ -7,6 +7,8 @@
 #include "app/fatal_error.h"
 #include "app/report_programs.h"
 #include "app/screen_operations.h"
+#include "base/dates.h"
+#include "base/text.h"
 
 namespace orviks {
 
@@ -16,20 +18,18 @@ constexpr const char* kPrintingMessage = " Printing report - Please wait ";
 constexpr const char* kPrinterError = " Printer error - Press return ";
 
 // One two-digit field of a date: where it is edited in the date text, its
-// input descriptor, and its accepted range compared as two characters.
+// input descriptor, and the values it takes (those of a date text).
 struct DateField {
     int offset;
     const char* input_descriptor;
-    const char* lowest;
-    const char* highest;
+    DatePartRange range;
 };
 
-// Years 00 to 99 are all real dates under the year window.
-constexpr DateField kDateMonth{0, "2423020000000", "01", "12"};
-constexpr DateField kDateDay{3, "2426020000000", "01", "31"};
-constexpr DateField kDateYear{6, "2429020000000", "00", "99"};
-constexpr DateField kMonthMonth{0, "2431020000000", "01", "12"};
-constexpr DateField kMonthYear{3, "2434020000000", "00", "99"};
+constexpr DateField kDateMonth{0, "2423020000000", kMonthRange};
+constexpr DateField kDateDay{3, "2426020000000", kDayRange};
+constexpr DateField kDateYear{6, "2429020000000", kYearRange};
+constexpr DateField kMonthMonth{0, "2431020000000", kMonthRange};
+constexpr DateField kMonthYear{3, "2434020000000", kYearRange};
 
 bool is_back_key(int key) { return key == keys::kUp || key == keys::kShiftTab; }
 
@@ -39,8 +39,7 @@ int enter_date_field(App& app, char* date_text, const DateField& field) {
     for (;;) {
         int key = edit_field(app, field.input_descriptor, std::string_view(date_text + field.offset, 2));
         std::memcpy(date_text + field.offset, app.request.text, 2);
-        std::string value(date_text + field.offset, 2);
-        if (value >= field.lowest && value <= field.highest) return key;
+        if (field.range.holds(two_digit_value(std::string_view(date_text + field.offset, 2)))) return key;
         // Out of range: the same field opens again, without a message.
     }
 }

@@ -70,7 +70,7 @@ bool parse_date_text(std::string_view text, CalendarDate& date) {
     const int mm = two_digit_value(text.substr(0, 2));
     const int dd = two_digit_value(text.substr(3, 2));
     const int yy = two_digit_value(text.substr(6, 2));
-    if (mm < 1 || mm > 12 || dd < 1 || dd > 31 || yy < 0) return false;
+    if (!kMonthRange.holds(mm) || !kDayRange.holds(dd) || !kYearRange.holds(yy)) return false;
     date = {mm, dd, yy};
     return true;
 }
@@ -79,7 +79,7 @@ bool parse_month_text(std::string_view text, int& mm, int& yy) {
     if (text.size() != 5 || text[2] != '/') return false;
     const int month = two_digit_value(text.substr(0, 2));
     const int year = two_digit_value(text.substr(3, 2));
-    if (month < 1 || month > 12 || year < 0) return false;
+    if (!kMonthRange.holds(month) || !kYearRange.holds(year)) return false;
     mm = month;
     yy = year;
     return true;

@@ -17,6 +17,17 @@ inline constexpr int kSaturday = 7;
 // The last two-digit year the window names: 2087.
 inline constexpr int kLastWindowYear = 87;
 
+// The values a date text's two-digit parts may take (a day may still lie past
+// the end of its month; every two-digit year is a year of the window).
+struct DatePartRange {
+    int lowest;
+    int highest;
+    bool holds(int value) const { return value >= lowest && value <= highest; }
+};
+inline constexpr DatePartRange kMonthRange{1, 12};
+inline constexpr DatePartRange kDayRange{1, 31};
+inline constexpr DatePartRange kYearRange{0, 99};
+
 // One date as small integers: month 1-12, day 1-31, two-digit year 0-99.
 struct CalendarDate {
     int mm = 0;
