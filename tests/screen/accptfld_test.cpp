@@ -1,6 +1,7 @@
 // Tests of the field input editor: the numeric editor and its normalisation,
-// the alphanumeric editor, the keys it refuses, the cursor at the field's
-// edges, auto-skip, the exit codes and the attributes during and after the edit.
+// the alphanumeric editor, the code page characters, the editing keys (Delete,
+// Home, End, Ctrl+U), the keys it refuses, the cursor at the field's edges,
+// auto-skip, the exit codes and the attributes during and after the edit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
