@@ -1,9 +1,12 @@
 // The field input editor. The field is shown in the edit attribute (black on
 // light grey) and edited in overtype, one current position under the cursor;
-// the key that ends the edit is handed back in the descriptor's exit key. A
-// numeric field accepts only digits, blanks and (with decimals) the point, and
-// is normalised when the edit ends, by any key; it is then shown without its
-// leading zeros and handed back with them.
+// Delete closes up the text after the cursor, Ctrl+U blanks the field, Home
+// and End go to its first position and after its last character. The key that
+// ends the edit is handed back in the descriptor's exit key. A text field
+// takes every character, the code page bytes 128-255 too; a numeric field
+// accepts only digits, blanks and (with decimals) the point, and is normalised
+// when the edit ends, by any key; it is then shown without its leading zeros
+// and handed back with them.
 #include "screen/accptfld.h"
 
 #include <algorithm>
@@ -23,9 +26,14 @@ constexpr uint8_t kEditAttribute = swap_colours(kNormalAttribute);  // 70 hexade
 struct Key {
     bool extended;
     int code;
+
+    bool is(int ordinary_code) const { return !extended && code == ordinary_code; }
+    bool is_extended(int scan_code) const { return extended && code == scan_code; }
 };
 
-bool is_printable(int code) { return code >= 32 && code <= 126; }
+// The characters: printable ASCII and the code page bytes 128 to 255 (accented
+// letters, currency signs, Greek letters, box and block glyphs). 127 is none.
+bool is_character(int code) { return (code >= 32 && code <= 126) || (code >= 128 && code <= 255); }
 
 bool is_accepted(Key key) {
     if (key.extended) {
@@ -36,13 +44,16 @@ bool is_accepted(Key key) {
         case keys::kLeft:
         case keys::kRight:
         case keys::kDown:
+        case keys::kHome:
+        case keys::kEnd:
+        case keys::kDelete:
             return true;
         default:
             return key.code >= keys::kF1 && key.code <= keys::kF10;
         }
     }
-    return is_printable(key.code) || key.code == keys::kEsc || key.code == keys::kEnter ||
-           key.code == keys::kTab || key.code == keys::kBackspace;
+    return is_character(key.code) || key.code == keys::kEsc || key.code == keys::kEnter ||
+           key.code == keys::kTab || key.code == keys::kBackspace || key.code == keys::kCtrlU;
 }
 
 // Reads keys until one the editor acts on; every other key is dropped without
@@ -100,8 +111,8 @@ void show_number(Console& console, const FieldRequest& request, const FieldPlace
     show_field(console, shown, place, kNormalAttribute);
 }
 
-// The typing keys of a field: every printable character, or for a numeric
-// field the digits, the space and (with decimals) the point.
+// The typing keys of a field: every character, or for a numeric field the
+// digits, the space and (with decimals) the point.
 bool is_typing_key(int code, bool numeric, int decimal_places) {
     if (!numeric) return true;
     if (code >= '0' && code <= '9') return true;
@@ -109,30 +120,106 @@ bool is_typing_key(int code, bool numeric, int decimal_places) {
     return code == '.' && decimal_places > 0;
 }
 
+// An edit under way: the field's text, its place and the current position.
+class FieldEdit {
+public:
+    FieldEdit(Console& console, char* text, const FieldPlace& place)
+        : console_(console), text_(text), place_(place) {
+        move_to(1);
+    }
+
+    int position() const { return position_; }
+    int length() const { return place_.length; }
+
+    void move_to(int position) {
+        position_ = position;
+        place_.put_cursor_on(console_, position_);
+    }
+
+    // Writes a character at the cursor and stores it at the current position;
+    // the cursor is then one column on, the position unchanged.
+    void put(uint8_t character) {
+        console_.put_at_cursor(character, kEditAttribute);
+        text_[position_ - 1] = static_cast<char>(character);
+    }
+
+    // Removes the character at the current position: those after it move one
+    // place left and a blank comes in at the last position.
+    void delete_character() {
+        std::copy(text_ + position_, text_ + length(), text_ + position_ - 1);
+        text_[length() - 1] = ' ';
+        show_from(position_);
+    }
+
+    // Blanks every position of the field and goes to the first.
+    void blank_field() {
+        std::fill_n(text_, length(), ' ');
+        position_ = 1;
+        show_from(1);
+    }
+
+    // The position after the last non-blank one: the last position when the
+    // field is full, the first when it is blank.
+    int end_position() const {
+        int last = length();
+        while (last > 0 && text_[last - 1] == ' ') --last;
+        return std::min(last + 1, length());
+    }
+
+private:
+    // Shows the positions from `first` to the end in the edit attribute, then
+    // puts the cursor back on the current position.
+    void show_from(int first) {
+        place_.put_cursor_on(console_, first);
+        for (int position = first; position <= length(); ++position)
+            console_.put_at_cursor(static_cast<uint8_t>(text_[position - 1]), kEditAttribute);
+        place_.put_cursor_on(console_, position_);
+    }
+
+    Console& console_;
+    char* text_;
+    const FieldPlace& place_;
+    int position_ = 1;
+};
+
+// Acts on a key that moves over or changes the field without ending the edit;
+// false for any other key.
+bool move_or_change(FieldEdit& field, Key key) {
+    if (key.is(keys::kBackspace) || key.is_extended(keys::kLeft)) {
+        if (field.position() > 1) field.move_to(field.position() - 1);
+    } else if (key.is_extended(keys::kRight)) {
+        if (field.position() < field.length()) field.move_to(field.position() + 1);
+    } else if (key.is_extended(keys::kHome)) {
+        field.move_to(1);
+    } else if (key.is_extended(keys::kEnd)) {
+        field.move_to(field.end_position());
+    } else if (key.is_extended(keys::kDelete)) {
+        field.delete_character();
+    } else if (key.is(keys::kCtrlU)) {
+        field.blank_field();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Takes keys until one ends the edit and returns that key's code.
 int edit(Console& console, FieldRequest& request, const FieldPlace& place, bool numeric,
          int decimal_places, bool auto_skip) {
-    int position = 1;
-    place.put_cursor_on(console, position);
+    FieldEdit field(console, request.text, place);
     for (;;) {
         const Key key = read_accepted_key(console);
-        if (!key.extended && is_printable(key.code)) {
+        if (!key.extended && is_character(key.code)) {
             if (!is_typing_key(key.code, numeric, decimal_places)) continue;
-            const auto character = static_cast<uint8_t>(key.code);
-            console.put_at_cursor(character, kEditAttribute);
-            request.text[position - 1] = static_cast<char>(character);
-            if (position < place.length) {
-                ++position;
+            field.put(static_cast<uint8_t>(key.code));
+            if (field.position() < place.length) {
+                field.move_to(field.position() + 1);
             } else if (auto_skip) {
                 return keys::kFieldFilled;
+            } else {
+                field.move_to(field.position());
             }
-            place.put_cursor_on(console, position);
-        } else if ((!key.extended && key.code == keys::kBackspace) ||
-                   (key.extended && key.code == keys::kLeft)) {
-            if (position > 1) place.put_cursor_on(console, --position);
-        } else if (key.extended && key.code == keys::kRight) {
-            if (position < place.length) place.put_cursor_on(console, ++position);
-        } else {
+        } else if (!move_or_change(field, key)) {
             return key.code;  // every other accepted key ends the edit
         }
     }

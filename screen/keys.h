@@ -4,10 +4,12 @@
 
 namespace orviks::keys {
 
-// Ordinary codes.
+// Ordinary codes. Codes 32 to 126 and 128 to 255 are characters: the printable
+// ASCII and the code page 437 bytes beyond it.
 inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
 inline constexpr int kEnter = 13;
+inline constexpr int kCtrlU = 21;
 inline constexpr int kEsc = 27;
 
 // The first read of an extended key.

@@ -1,5 +1,6 @@
 // Code page 437: the Unicode glyph of every byte, the way back for typed
-// characters, and the narrow stand-ins for a terminal without UTF-8.
+// characters beyond ASCII, and the narrow stand-ins for a terminal without
+// UTF-8.
 #include "terminal/cp437.h"
 
 #include <array>
@@ -74,12 +75,10 @@ char32_t cp437_glyph(uint8_t byte) {
     return kHighGlyphs[byte - 0x80];
 }
 
-std::optional<uint8_t> cp437_byte_for(char32_t glyph) {
-    if (glyph >= 0x20 && glyph < 0x7F) return static_cast<uint8_t>(glyph);
-    for (int byte = 1; byte < 256; ++byte) {
-        if (byte >= 0x20 && byte < 0x7F) continue;
-        if (cp437_glyph(static_cast<uint8_t>(byte)) == glyph) return static_cast<uint8_t>(byte);
-    }
+// The glyph table read backwards; every glyph of it is a different character.
+std::optional<uint8_t> cp437_high_byte_for(char32_t glyph) {
+    for (size_t i = 0; i < kHighGlyphs.size(); ++i)
+        if (kHighGlyphs[i] == glyph) return static_cast<uint8_t>(0x80 + i);
     return std::nullopt;
 }
 

@@ -12,9 +12,11 @@ namespace orviks {
 // no-break space; bytes 01-1F and 7F show their symbols, never a control.
 char32_t cp437_glyph(uint8_t byte);
 
-// The cell byte whose glyph is the given character, for typed characters
-// beyond ASCII (a typed "é" is byte 82). None when code page 437 has no such glyph.
-std::optional<uint8_t> cp437_byte_for(char32_t glyph);
+// The byte 80-FF whose glyph is the given character: how a typed character
+// beyond ASCII is stored (a typed "é" is byte 82). None for a character the
+// set does not hold there: the euro sign, an emoji, or a symbol of bytes
+// 01-1F and 7F (as keys those bytes are control codes, never characters).
+std::optional<uint8_t> cp437_high_byte_for(char32_t glyph);
 
 // A glyph for a terminal without UTF-8: either one of the terminal's own line
 // drawing characters, named by its VT100 alternate-set letter (the index into

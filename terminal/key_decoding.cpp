@@ -83,7 +83,7 @@ PcCodes decode_character(char32_t character) {
     default: break;
     }
     if (character < 0x80) return {static_cast<int>(character)};
-    if (auto byte = cp437_byte_for(character)) return {*byte};
+    if (auto byte = cp437_high_byte_for(character)) return {*byte};
     return {};
 }
 

@@ -1,7 +1,8 @@
 // Keys as the terminal library reports them, turned into the PC key codes the
 // screens read: an ordinary key is its character code, an extended key is 0
 // followed by its scan code. Each function gives the codes one key reads as;
-// none for a key the screens do not know, which is then ignored.
+// none for a key the screens do not know, which is then ignored (or, for a
+// typed character, refused with the bell).
 #pragma once
 
 #include <string_view>
@@ -15,8 +16,10 @@ using PcCodes = std::vector<int>;
 PcCodes decode_function_key(int curses_key);
 
 // A typed character. NUL (Ctrl+2) is extended 3; DEL and Ctrl+H are Backspace
-// (8); line feed and carriage return are Enter (13); a character beyond ASCII
-// is its code page 437 byte when it has one.
+// (8); line feed and carriage return are Enter (13); any other ASCII code is
+// itself; a character beyond ASCII is its code page 437 byte 80-FF. None for
+// a character the code page does not hold there: the console rings the bell
+// for it, so that nothing typed vanishes unseen.
 PcCodes decode_character(char32_t character);
 
 // The bytes that followed an Esc as one sequence the terminal library did not

@@ -15,6 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -22,12 +24,15 @@
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "base/termination.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoding.h"
+#include "terminal/terminal_check.h"
 
 namespace orviks {
 
@@ -147,13 +152,40 @@ void remove_signal_handlers() {
     }
 }
 
-void append_reset_capability(const char* name) {
+// A string capability of the terminal description; null when it has none.
+const char* capability(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-    const size_t length = std::strlen(value);
-    if (g_reset_length + length > sizeof g_reset_bytes) return;
-    std::memcpy(g_reset_bytes + g_reset_length, value, length);
-    g_reset_length += length;
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0')
+        return nullptr;
+    return value;
+}
+
+void append_reset_bytes(size_t& length, const char* value) {
+    if (value == nullptr) return;
+    const size_t added = std::strlen(value);
+    if (length + added > sizeof g_reset_bytes) return;
+    std::memcpy(g_reset_bytes + length, value, added);
+    length += added;
+}
+
+constexpr const char* kTooSmallNoticeRest =
+    " is too small: ORVIKS needs 80x25. Resize, or press Ctrl+C to quit";
+
+// Writes text from the top left of the window, broken at blanks into lines of
+// its width (a word longer than a line is cut), as many lines as fit.
+void draw_wrapped(std::string_view text) {
+    const size_t width = static_cast<size_t>(std::max(getmaxx(stdscr), 1));
+    const int rows = getmaxy(stdscr);
+    for (int row = 0; row < rows && !text.empty(); ++row) {
+        size_t end = text.size();
+        if (end > width) {
+            end = text.rfind(' ', width);
+            if (end == std::string_view::npos || end == 0) end = width;
+        }
+        mvwaddnstr(stdscr, row, 0, text.data(), static_cast<int>(end));
+        text.remove_prefix(end);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
 }
 
 void restore_live_console() {
@@ -192,12 +224,15 @@ void build_wide_glyphs() {
 
 }  // namespace
 
+std::string terminal_too_small_notice(int columns, int rows) {
+    return std::to_string(columns) + "x" + std::to_string(rows) + kTooSmallNoticeRest;
+}
+
 TerminalConsole::TerminalConsole() {
     if (g_live_console != nullptr)
         throw std::logic_error("the terminal is already in use by another console");
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        throw std::runtime_error("the full-screen program needs a terminal on standard input "
-                                 "and standard output");
+    if (const std::optional<std::string> refusal = terminal_refusal())
+        throw std::runtime_error(*refusal);
 
     // The character set of the user's locale decides between the Unicode
     // glyphs and the narrow stand-ins; nothing else of the locale is taken.
@@ -212,9 +247,9 @@ TerminalConsole::TerminalConsole() {
     g_screen = newterm(nullptr, stdout, stdin);
     if (g_screen == nullptr) {
         remove_signal_handlers();
-        throw std::runtime_error("the terminal type is unknown or unusable (TERM=" +
-                                 std::string(std::getenv("TERM") ? std::getenv("TERM") : "") +
-                                 ")");
+        throw std::runtime_error(terminal_refusal().value_or(
+            "the terminal could not be started (TERM=" +
+            std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ")"));
     }
     set_term(g_screen);
     cbreak();  // Ctrl+C, Ctrl+Z and Ctrl+\ stay signals
@@ -241,11 +276,8 @@ TerminalConsole::TerminalConsole() {
         pair_zero_is_normal_ = assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
     }
 
-    g_reset_length = 0;
-    append_reset_capability("sgr0");
-    append_reset_capability("cnorm");
-    append_reset_capability("rmkx");
-    append_reset_capability("rmcup");
+    alternate_screen_ = capability("smcup") != nullptr;
+    keep_crash_reset_bytes();
 
     g_live_console = this;
     active_ = true;
@@ -255,9 +287,37 @@ TerminalConsole::TerminalConsole() {
 
 TerminalConsole::~TerminalConsole() { restore(); }
 
+// The bytes a crash sends: normal attributes, the cursor, the keypad and the
+// normal screen; a terminal without an alternate screen is cleared instead and
+// the cursor put at its bottom left, as restore() leaves it. Kept again after
+// a resize, since the bottom row moves.
+void TerminalConsole::keep_crash_reset_bytes() {
+    g_reset_length = 0;  // a signal meanwhile sends nothing rather than half
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    size_t length = 0;
+    append_reset_bytes(length, capability("sgr0"));
+    append_reset_bytes(length, capability("cnorm"));
+    append_reset_bytes(length, capability("rmkx"));
+    if (alternate_screen_) {
+        append_reset_bytes(length, capability("rmcup"));
+    } else {
+        append_reset_bytes(length, capability("clear"));
+        if (const char* cup = capability("cup"))
+            append_reset_bytes(length, tiparm(cup, std::max(getmaxy(stdscr), 1) - 1, 0));
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_reset_length = length;
+}
+
 void TerminalConsole::restore() {
     if (!active_) return;
     active_ = false;
+    // Without an alternate screen the frame would stay, under the shell's
+    // prompt; the library leaves the cursor at the bottom left.
+    if (!alternate_screen_) {
+        wclear(stdscr);
+        wrefresh(stdscr);
+    }
     endwin();
     std::fflush(stdout);
     delscreen(g_screen);
@@ -312,7 +372,7 @@ void TerminalConsole::show_too_small_notice() {
     if (!too_small_shown_) {
         werase(stdscr);
         wattrset(stdscr, A_NORMAL);
-        mvwaddnstr(stdscr, 0, 0, kTerminalTooSmallNotice, getmaxx(stdscr));
+        draw_wrapped(terminal_too_small_notice(getmaxx(stdscr), getmaxy(stdscr)));
         too_small_shown_ = true;
         drawn_valid_ = false;
     }
@@ -393,6 +453,16 @@ void TerminalConsole::queue(const std::vector<int>& codes) {
     pending_.insert(pending_.end(), codes.begin(), codes.end());
 }
 
+// A typed character (pasted text arrives as these too): its codes, or the
+// bell for one that has none, so that nothing typed vanishes unseen.
+void TerminalConsole::take_character(char32_t character) {
+    const PcCodes codes = decode_character(character);
+    if (codes.empty())
+        bell();
+    else
+        queue(codes);
+}
+
 // A function key code; one the library made up for a key of the terminal
 // description's own (its extended capabilities) is known by its sequence.
 PcCodes TerminalConsole::decode_key_code(int key) {
@@ -462,7 +532,8 @@ int TerminalConsole::read_key() {
             quick_errors_ = 0;
             if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
                 too_small_shown_ = false;
-                redraw_all();  // or the notice, while the terminal is too small
+                keep_crash_reset_bytes();
+                redraw_all();  // or the notice, with the new size, while too small
                 continue;
             }
             if (!large_enough()) continue;  // no key acts while the screen cannot be shown
@@ -471,7 +542,7 @@ int TerminalConsole::read_key() {
             else if (key == 27)
                 read_escape();
             else
-                queue(decode_character(static_cast<char32_t>(key)));
+                take_character(static_cast<char32_t>(key));
         }
     }
     const int code = pending_.front();

@@ -15,21 +15,25 @@
 
 namespace orviks {
 
-// The one line shown instead of the screen while the terminal is too small.
-inline constexpr const char* kTerminalTooSmallNotice =
-    "ORVIKS needs a terminal of at least 80 columns and 25 rows";
+// The notice shown instead of the screen while the terminal is too small,
+// saying the size it has now: "80x24 is too small: ORVIKS needs 80x25. Resize,
+// or press Ctrl+C to quit".
+std::string terminal_too_small_notice(int columns, int rows);
 
 class TerminalConsole : public CellConsole {
 public:
     // Takes the terminal (standard input and output), or throws
-    // std::runtime_error when there is none. Only one may exist at a time.
+    // std::runtime_error with the message of terminal_refusal() when it cannot
+    // be used. Only one may exist at a time.
     TerminalConsole();
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    // Hands the terminal back: normal modes, the normal screen, the cursor.
-    // Safe to call more than once; after it the console draws and reads nothing.
+    // Hands the terminal back: normal modes, the normal screen, the cursor. A
+    // terminal without an alternate screen is cleared, the cursor left at its
+    // bottom left. Safe to call more than once; after it the console draws and
+    // reads nothing.
     void restore();
 
     void bell() override;
@@ -48,6 +52,8 @@ private:
     short colour_pair(int foreground, int background);
     void show_too_small_notice();
     void redraw_all();
+    void keep_crash_reset_bytes();
+    void take_character(char32_t character);
     void handle_signals();
     void suspend();
     // Reads what follows an Esc and turns it into PC codes, queueing them.
@@ -59,6 +65,7 @@ private:
     SystemClock clock_;
     bool active_ = false;
     bool utf8_ = false;
+    bool alternate_screen_ = false;  // the terminal has one (linux and vt100 have not)
     ColourDepth depth_ = ColourDepth::none;
     bool pair_zero_is_normal_ = false;
     short pairs_[16][8] = {};

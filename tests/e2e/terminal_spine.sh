@@ -75,16 +75,16 @@ expect_main_menu
 # Too small: the notice alone, and no key acts; large enough again: the whole
 # screen is back as it was, drawn at the top left of a larger window too.
 e2e_resize 80 24
-e2e_wait_row 1 "ORVIKS needs a terminal of at least 80 columns and 25 rows"
+e2e_wait_row 1 "80x24 is too small: ORVIKS needs 80x25. Resize, or press Ctrl+C to quit"
 e2e_wait_gone " Main Menu"
 e2e_send Down
 sleep 0.3
 e2e_resize 79 25
-e2e_wait_row 1 "ORVIKS needs a terminal of at least 80 columns and 25 rows"
+e2e_wait_row 1 "79x25 is too small: ORVIKS needs 80x25. Resize, or press Ctrl+C to quit"
 e2e_resize 80 25
 expect_main_menu
 expect_frame
-e2e_wait_gone "ORVIKS needs a terminal"
+e2e_wait_gone "is too small"
 e2e_wait_highlight "Inquiries"
 e2e_resize 90 27
 e2e_wait_row 1 "$frame_top"

@@ -44,10 +44,13 @@ bool valid_exit(uint8_t code) {
            (code >= 59 && code <= 68) || code == 72 || code == 80;
 }
 
-// Keys that matter to the editor, picked often so that streams reach deep.
+// Keys that matter to the editor, picked often so that streams reach deep:
+// the moves and Delete, and among the typed keys a code page letter (82, é)
+// and Ctrl+U.
 constexpr int kInterestingExtended[] = {keys::kLeft, keys::kRight, keys::kHome, keys::kEnd,
                                         keys::kDelete, keys::kInsert, keys::kPageUp, 13};
-constexpr char kInterestingTyped[] = "0123456789 . .a";
+constexpr char kInterestingTyped[] = "0123456789 . .a\x82\x15";
+constexpr int kInterestingTypedCount = sizeof kInterestingTyped - 1;
 
 void fail(const char* what) {
     std::fprintf(stderr, "fuzz_accptfld: %s\n", what);
@@ -93,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (byte < 80) {
             console.key(byte % 32);  // control codes, Backspace, Tab and Enter among them
         } else {
-            console.key(static_cast<unsigned char>(kInterestingTyped[byte % 15]));
+            const char typed = kInterestingTyped[byte % kInterestingTypedCount];
+            console.key(static_cast<unsigned char>(typed));
         }
     }
     // Two Enters: if the stream ended on the first read of an extended key,

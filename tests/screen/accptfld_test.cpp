@@ -1,6 +1,7 @@
 // Tests of the field input editor: the numeric editor and its normalisation,
-// the alphanumeric editor, the keys it refuses, the cursor at the field's
-// edges, auto-skip, the exit codes and the attributes during and after the edit.
+// the alphanumeric editor, the code page characters, the editing keys (Delete,
+// Home, End, Ctrl+U), the keys it refuses, the cursor at the field's edges,
+// auto-skip, the exit codes and the attributes during and after the edit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -145,11 +146,13 @@ TEST(NumericEditorProperty, ResultIsAlignedWhateverIsTyped) {
         MemoryConsole console;
         FieldRequest request = make_request(descriptor, start);
         const int key_count = pick(0, 120);
+        const int editing_keys[] = {keys::kHome, keys::kEnd, keys::kDelete};
         for (int k = 0; k < key_count; ++k) {
-            switch (pick(0, 5)) {
+            switch (pick(0, 7)) {
             case 0: console.key(keys::kBackspace); break;
             case 1: console.extended(pick(0, 1) ? keys::kLeft : keys::kRight); break;
-            case 2: console.extended(keys::kHome); break;
+            case 2: console.extended(editing_keys[pick(0, 2)]); break;
+            case 3: console.key(pick(0, 3) == 0 ? keys::kCtrlU : 0x82); break;
             default: console.key(typing_characters[pick(0, 17)]); break;
             }
         }
@@ -215,6 +218,154 @@ TEST(AlphanumericEditor, OtherFieldTypeEditsAsTextAndShowsAsNumber) {
     EXPECT_EQ(request.field_text(), "000ab");
 }
 
+// The code page bytes 128-255 are characters: typed and stored in a text
+// field, refused in a numeric one like any other letter.
+TEST(CodePageCharacters, TypedInTextRefusedInNumbers) {
+    for (int byte = 128; byte <= 255; ++byte) {
+        MemoryConsole text_console;
+        FieldRequest text = make_request("0515030000010", "ABC");
+        text_console.key(byte).type("x").key(keys::kEnter);
+        ACCPTFLD(text_console, text);
+        EXPECT_EQ(text.field_text(), (std::string{static_cast<char>(byte), 'x', 'C'})) << byte;
+        EXPECT_EQ(text_console.screen().at(5, 15).character, byte);
+
+        MemoryConsole number_console;
+        FieldRequest number = make_request("1309010000100", "5");  // numeric, auto-skip
+        number_console.key(byte).key(keys::kTab);
+        ACCPTFLD(number_console, number);
+        EXPECT_EQ(number.descriptor.exit_key, keys::kTab) << byte << " filled the field";
+        EXPECT_EQ(number.field_text(), "5");
+    }
+    MemoryConsole console;
+    FieldRequest request = make_request("0718400000010", "");
+    console.type("Caf\x82 M\x81ller Espa\xA4" "a \x9C" "5").key(keys::kEnter);
+    ACCPTFLD(console, request);
+    EXPECT_EQ(request.field_text(), std::string("Caf\x82 M\x81ller Espa\xA4" "a \x9C" "5") +
+                                        std::string(19, ' '));
+    EXPECT_EQ(console.text(7, 18, 21), "Caf\x82 M\x81ller Espa\xA4" "a \x9C" "5");
+}
+
+// ---------------------------------------------------------------------------
+// The editing keys Delete, Home, End and Ctrl+U, in text and numeric fields,
+// and the normalisation of a number after them.
+
+struct Press {
+    Press(const char* characters) : characters(characters) {}
+    Press(bool extended, int code) : extended(extended), code(code) {}
+    std::string characters;
+    bool extended = false;
+    int code = 0;
+};
+const Press kDel{true, keys::kDelete}, kHome{true, keys::kHome}, kEnd{true, keys::kEnd},
+    kRight{true, keys::kRight}, kCtrlU{false, keys::kCtrlU};
+
+struct EditingCase {
+    const char* name;
+    const char* descriptor;
+    const char* start;
+    std::vector<Press> keys;  // then Enter
+    const char* result;
+    const char* shown;
+};
+
+class EditingKeys : public ::testing::TestWithParam<EditingCase> {};
+
+TEST_P(EditingKeys, ChangeTheFieldAsDocumented) {
+    const EditingCase& c = GetParam();
+    MemoryConsole console;
+    FieldRequest request = make_request(c.descriptor, c.start);
+    for (const Press& press : c.keys) {
+        if (!press.characters.empty())
+            console.type(press.characters);
+        else if (press.extended)
+            console.extended(press.code);
+        else
+            console.key(press.code);
+    }
+    console.key(keys::kEnter);
+
+    ACCPTFLD(console, request);
+
+    const int row = request.descriptor.row_number(), column = request.descriptor.column_number();
+    EXPECT_EQ(request.field_text(), c.result);
+    EXPECT_EQ(console.text(row, column, request.descriptor.length_number()), c.shown);
+    EXPECT_EQ(request.descriptor.exit_key, keys::kEnter);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(console.bells(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditingKeys,
+    ::testing::Values(
+        // Delete: the rest closes up, a blank comes in at the end, the
+        // position stays.
+        EditingCase{"DeleteClosesTheGap", kAlpha10, "ABCDEFGHIJ", {kRight, kRight, kDel},
+                    "ABDEFGHIJ ", "ABDEFGHIJ "},
+        EditingCase{"DeleteKeepsThePosition", kAlpha10, "ABCDEFGHIJ", {kDel, kDel, "x"},
+                    "xDEFGHIJ  ", "xDEFGHIJ  "},
+        EditingCase{"DeleteOnTheLastPosition", kAlpha10, "ABCDEFGHIJ", {kEnd, kDel, kDel},
+                    "ABCDEFGHI ", "ABCDEFGHI "},
+        EditingCase{"DeleteInOneCharacter", "1309010000010", "N", {kDel}, " ", " "},
+        // Home and End.
+        EditingCase{"HomeGoesToTheFirstPosition", kAlpha10, "ABCD", {kRight, kRight, kHome, "x"},
+                    "xBCD      ", "xBCD      "},
+        EditingCase{"EndGoesAfterTheLastCharacter", kAlpha10, "AB D", {kEnd, "x"},
+                    "AB Dx     ", "AB Dx     "},
+        EditingCase{"EndAfterLeadingBlanks", kAlpha10, "   ab", {kEnd, "c"}, "   abc    ",
+                    "   abc    "},
+        EditingCase{"EndOnABlankFieldStaysOnTheFirst", kAlpha10, "", {kRight, kEnd, "x"},
+                    "x         ", "x         "},
+        EditingCase{"EndOnAFullFieldGoesToTheLast", kAlpha10, "ABCDEFGHIJ", {kEnd, "xy"},
+                    "ABCDEFGHIy", "ABCDEFGHIy"},
+        // Ctrl+U: the whole field blank, back to the first position.
+        EditingCase{"CtrlUBlanksTheField", kAlpha10, "ABCDEFGHIJ", {kRight, kRight, kCtrlU, "xy"},
+                    "xy        ", "xy        "},
+        EditingCase{"CtrlUAlone", kAlpha10, "ABCDEFGHIJ", {kCtrlU}, "          ", "          "},
+        // Numeric fields, normalised after the keys.
+        EditingCase{"CtrlUThenANumber", kNumeric7Decimals2, "0012.50", {kCtrlU, "150"}, "0150.00",
+                    " 150.00"},
+        EditingCase{"CtrlULeavesZero", kNumeric7Decimals2, "0012.50", {kCtrlU}, "0000.00",
+                    "    .00"},
+        EditingCase{"CtrlULeavesWholeZero", "1010040000000", "1234", {kCtrlU}, "0000", "    "},
+        EditingCase{"DeleteThePoint", kNumeric7Decimals2, "0012.50",
+                    {kRight, kRight, kRight, kRight, kDel}, "1250.00", "1250.00"},
+        EditingCase{"DeleteAWholeDigit", "1010040000000", "1234", {kDel}, "0234", " 234"},
+        EditingCase{"EndOnAFullNumber", kNumeric7Decimals2, "0012.50", {kEnd, "7"}, "0012.57",
+                    "  12.57"},
+        EditingCase{"EndThenDigitsOfAWholeNumber", "1010040000000", "12", {kEnd, "3"}, "0123",
+                    " 123"},
+        EditingCase{"HomeInANumber", kNumeric7Decimals2, "0012.50", {kRight, kRight, kHome, "9"},
+                    "9012.50", "9012.50"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// While the edit goes on, Delete and Ctrl+U show their change at once, in the
+// edit attribute, the cursor on the current position.
+TEST(EditingKeysOnScreen, DeleteAndCtrlUShowTheirChangeAtOnce) {
+    MemoryConsole console;
+    FieldRequest request = make_request("0515040000010", "ABCD");
+    std::vector<std::string> shown;
+    std::vector<int> columns;
+    bool in_edit_attribute = true;
+    bool scan_next = false;
+    console.on_key_read = [&](int code) {
+        if (!scan_next) {
+            shown.push_back(console.text(5, 15, 4));
+            columns.push_back(console.screen().cursor_column());
+            for (int column = 15; column <= 18; ++column)
+                in_edit_attribute =
+                    in_edit_attribute && console.attribute(5, column) == kEditAttribute;
+        }
+        scan_next = !scan_next && code == keys::kExtended;
+    };
+    console.extended(keys::kRight).extended(keys::kDelete).key(keys::kCtrlU).key(keys::kEnter);
+
+    ACCPTFLD(console, request);
+
+    EXPECT_EQ(shown, (std::vector<std::string>{"ABCD", "ABCD", "ACD ", "    "}));
+    EXPECT_EQ(columns, (std::vector<int>{15, 16, 16, 15}));
+    EXPECT_TRUE(in_edit_attribute);
+}
+
 // ---------------------------------------------------------------------------
 // Keys the editor refuses: each is dropped, the next key acts as if it had not
 // come.
@@ -245,9 +396,7 @@ TEST_P(RefusedKey, HasNoEffect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RefusedKey,
-    ::testing::Values(IgnoredKey{"Home", true, keys::kHome}, IgnoredKey{"End", true, keys::kEnd},
-                      IgnoredKey{"Insert", true, keys::kInsert},
-                      IgnoredKey{"Delete", true, keys::kDelete},
+    ::testing::Values(IgnoredKey{"Insert", true, keys::kInsert},
                       IgnoredKey{"PageUp", true, keys::kPageUp},
                       IgnoredKey{"PageDown", true, keys::kPageDown},
                       IgnoredKey{"F11", true, 133}, IgnoredKey{"ExtendedEnterCode", true, 13},
@@ -256,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IgnoredKey{"Bell", false, 7}, IgnoredKey{"LineFeed", false, 10},
                       IgnoredKey{"CtrlO", false, 15}, IgnoredKey{"CtrlZ", false, 26},
                       IgnoredKey{"Code31", false, 31}, IgnoredKey{"Delete127", false, 127},
-                      IgnoredKey{"Code128", false, 128}, IgnoredKey{"Code255", false, 255}),
+                      IgnoredKey{"Code256", false, 256}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -306,6 +306,9 @@ TEST(MenuSelector, OtherKeysAreIgnoredAndRedrawNothing) {
     console.type("aZ19 q").extended(keys::kLeft).extended(keys::kRight);
     for (int f = keys::kF1; f <= keys::kF10; ++f) console.extended(f);
     console.extended(keys::kHome).extended(keys::kPageDown).extended(keys::kEnter).key(keys::kBackspace);
+    // The field editor's keys and the code page characters do nothing here either.
+    console.extended(keys::kEnd).extended(keys::kDelete).key(keys::kCtrlU);
+    for (int byte = 128; byte <= 255; ++byte) console.key(byte);
     console.key(keys::kEnter);
     selector.MENU(block);
     EXPECT_EQ(block.choice, 2);

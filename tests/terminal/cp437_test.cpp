@@ -39,14 +39,19 @@ TEST(Cp437Glyph, NoByteShowsAsAControlAndEachHasItsOwnGlyph) {
     }
 }
 
-TEST(Cp437Glyph, TypedCharactersFindTheirByte) {
-    for (int byte = 1; byte < 256; ++byte) {
+// Only bytes 80-FF are found: the symbols of 01-1F and 7F would read as
+// control keys (the musical note of 0D as Enter, the arrow of 1B as Esc).
+TEST(Cp437Glyph, TypedCharactersFindTheirHighByte) {
+    for (int byte = 0x80; byte < 256; ++byte) {
         const auto b = static_cast<uint8_t>(byte);
-        EXPECT_EQ(cp437_byte_for(cp437_glyph(b)), b) << "byte " << byte;
+        EXPECT_EQ(cp437_high_byte_for(cp437_glyph(b)), b) << "byte " << byte;
     }
-    EXPECT_EQ(cp437_byte_for(U'\u00E9'), 0x82);   // é
-    EXPECT_EQ(cp437_byte_for(U'\u20AC'), std::nullopt);  // the euro sign has no byte
-    EXPECT_EQ(cp437_byte_for(U'\u4E2D'), std::nullopt);
+    for (int byte = 0; byte < 0x80; ++byte)
+        EXPECT_EQ(cp437_high_byte_for(cp437_glyph(static_cast<uint8_t>(byte))), std::nullopt)
+            << "byte " << byte;
+    EXPECT_EQ(cp437_high_byte_for(U'\u00E9'), 0x82);          // é
+    EXPECT_EQ(cp437_high_byte_for(U'\u20AC'), std::nullopt);  // the euro sign has no byte
+    EXPECT_EQ(cp437_high_byte_for(U'\u4E2D'), std::nullopt);
 }
 
 TEST(Cp437Narrow, BoxDrawingBecomesTheTerminalsLinesOfTheSameShape) {

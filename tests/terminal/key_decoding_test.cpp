@@ -48,9 +48,45 @@ TEST(DecodeCharacter, OrdinaryKeysAndTheirSpecialCases) {
         {0x7F, {8}},        // Backspace sent as DEL
         {0x08, {8}},        // Backspace sent as Ctrl+H
         {U'\r', {13}},      {U'\n', {13}},   // Enter either way
-        {U'\t', {9}},       {0x1B, {27}},    {0x01, {1}},
-        {U'\u00E9', {0x82}}, {U'\u00C7', {0x80}}, {U'\u00A3', {0x9C}},
-        {U'\u20AC', {}},    // no such character in the set: ignored
+        {U'\t', {9}},       {0x1B, {27}},    {0x01, {1}},    {0x15, {21}},  // Ctrl+U
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decode_character(c.character), c.codes) << "U+" << std::hex << int(c.character);
+}
+
+// A character beyond ASCII types its code page byte 80-FF; one the code page
+// does not hold there gives no key (the console rings the bell for it).
+TEST(DecodeCharacter, BeyondAsciiTheCodePageByteOrNone) {
+    struct Case {
+        char32_t character;
+        PcCodes codes;
+    };
+    const Case cases[] = {
+        {U'\u00E9', {0x82}},  // é
+        {U'\u00FC', {0x81}},  // ü
+        {U'\u00F1', {0xA4}},  // ñ
+        {U'\u00C7', {0x80}},  // Ç
+        {U'\u00A3', {0x9C}},  // £
+        {U'\u00A5', {0x9D}},  // ¥
+        {U'\u00DF', {0xE1}},  // ß
+        {U'\u03B1', {0xE0}},  // α
+        {U'\u03A3', {0xE4}},  // Σ
+        {U'\u2500', {0xC4}},  // box drawing ─
+        {U'\u256C', {0xCE}},  // box drawing ╬
+        {U'\u2588', {0xDB}},  // full block
+        {U'\u2591', {0xB0}},  // light shade
+        {U'\u00A0', {0xFF}},  // no-break space
+        // Not in the code page at 80-FF: no key.
+        {U'\u20AC', {}},      // €
+        {U'\U0001F600', {}},  // an emoji
+        {U'\u263A', {}},      // the smiling face of byte 01
+        {U'\u266A', {}},      // the note of byte 0D, never Enter
+        {U'\u2190', {}},      // the arrow of byte 1B, never Esc
+        {U'\u25D8', {}},      // the glyph of byte 08, never Backspace
+        {U'\u2302', {}},      // the house of byte 7F
+        {U'\u0085', {}},      // a C1 control
+        {U'\u0301', {}},      // a combining accent on its own
+        {U'\u00E3', {}},      // ã: the code page has no such letter
     };
     for (const Case& c : cases)
         EXPECT_EQ(decode_character(c.character), c.codes) << "U+" << std::hex << int(c.character);

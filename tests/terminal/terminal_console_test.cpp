@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -234,7 +235,27 @@ TEST(TerminalConsoleKeys, NoKeyActsWhileTheTerminalIsTooSmall) {
         type("d"),
     });
     EXPECT_EQ(terminal.reports(), then_restored({'a', 'd'}));
-    EXPECT_NE(terminal.output().find(kTerminalTooSmallNotice), std::string::npos);
+    // The notice says the size of each moment.
+    EXPECT_NE(terminal.output().find(
+                  "80x24 is too small: ORVIKS needs 80x25. Resize, or press Ctrl+C to quit"),
+              std::string::npos);
+    EXPECT_NE(terminal.output().find(terminal_too_small_notice(79, 25)), std::string::npos);
+}
+
+// A character that code page 437 does not hold at 80-FF gives no key, and the
+// console rings the bell for it: the next key read is the one after.
+TEST(TerminalConsoleKeys, ACharacterWithoutACodePageByteRingsTheBell) {
+    PseudoTerminal terminal("tmux-256color", 2);
+    terminal.play({
+        type("\xe2\x82\xac"),      // €
+        type("\xf0\x9f\x98\x80"),  // an emoji
+        type("\xe2\x99\xaa"),      // the note of byte 0D, not Enter
+        type("\xc3\xbc"),          // ü: byte 81
+        type("x"),
+    });
+    EXPECT_EQ(terminal.reports(), then_restored({0x81, 'x'}));
+    const std::string& output = terminal.output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 3) << "one bell for each";
 }
 
 TEST(TerminalConsoleSignals, EveryTerminatingSignalEndsTheKeyWaitAndRestoresTheTerminal) {
@@ -268,6 +289,19 @@ TEST(TerminalConsoleSignals, ASecondSignalEndsAtOnce) {
     EXPECT_NE(terminal.output().rfind("\033[?1049l"), std::string::npos);
     const termios modes = terminal.modes();
     EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO));
+}
+
+// A terminal without an alternate screen is cleared by the bytes kept for a
+// crash too, the cursor put at its bottom left: the last bytes written.
+TEST(TerminalConsoleSignals, ASecondSignalClearsATerminalWithoutAlternateScreen) {
+    PseudoTerminal terminal("linux", 5);
+    terminal.play({type("x"), send_signal(SIGSTOP), send_signal(SIGINT), send_signal(SIGTERM),
+                   send_signal(SIGCONT)});
+    EXPECT_EQ(terminal.reports(), std::vector<int>{'x'});
+    const std::string& output = terminal.output();
+    const std::string clear_then_bottom_left = "\033[H\033[J\033[25;1H";
+    ASSERT_GE(output.size(), clear_then_bottom_left.size());
+    EXPECT_EQ(output.substr(output.size() - clear_then_bottom_left.size()), clear_then_bottom_left);
 }
 
 TEST(TerminalConsoleStart, RefusedWithoutATerminal) {
