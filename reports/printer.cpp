@@ -159,6 +159,7 @@ bool Printer::flush_buffer() {
             wait_until_writable(fd_);
         } else if (errno == EPIPE) {
             note_failure(kind_ == Kind::command ? "the command stopped reading" : "its reader stopped reading");
+            reader_stopped_ = true;
         } else if (errno != EINTR) {
             note_failure("cannot be written: " + system_error_text(errno));
         }
@@ -212,9 +213,14 @@ bool Printer::close(std::string& error) {
     if (kind_ == Kind::command) {
         const std::string command_failure = wait_for_printer_command(child_pid_);
         child_pid_ = -1;
-        // A command that stopped reading usually exits with a failure too;
-        // the first thing that went wrong is the one reported.
-        if (!command_failure.empty()) note_failure(command_failure);
+        // A command that stopped reading and then failed (one that was not
+        // found, say) is told by how it ended, which says why; the first
+        // thing that went wrong is reported otherwise.
+        if (!command_failure.empty() && reader_stopped_) {
+            failure_ = describe_printer(name_) + ": " + command_failure + " (it stopped reading)";
+        } else if (!command_failure.empty()) {
+            note_failure(command_failure);
+        }
     }
     close_result_ = !failed_;
     if (!close_result_) error = failure_;

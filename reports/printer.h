@@ -81,6 +81,7 @@ private:
     long long start_size_ = -1;  // of a regular printer file when it was locked; -1 otherwise
     bool closed_ = false;
     bool failed_ = false;
+    bool reader_stopped_ = false;  // a write met a broken pipe
     bool close_result_ = true;
     std::string failure_;
     std::string buffer_;  // bytes not yet written, sent in blocks
