@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "screen/attribute.h"
 #include "screen/keys.h"
 #include "screen/numeric_field.h"
@@ -115,7 +116,7 @@ void show_number(Console& console, const FieldRequest& request, const FieldPlace
 // digits, the space and (with decimals) the point.
 bool is_typing_key(int code, bool numeric, int decimal_places) {
     if (!numeric) return true;
-    if (code >= '0' && code <= '9') return true;
+    if (code < 128 && is_digit(static_cast<char>(code))) return true;
     if (code == ' ') return true;
     return code == '.' && decimal_places > 0;
 }
