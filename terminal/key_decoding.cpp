@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "screen/keys.h"
-#include "terminal/cp437.h"
+#include "terminal/cp437_narrow.h"
 
 namespace orviks {
 

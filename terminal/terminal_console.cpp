@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "base/termination.h"
-#include "terminal/cp437.h"
+#include "terminal/cp437_narrow.h"
 #include "terminal/key_decoding.h"
 #include "terminal/terminal_check.h"
 

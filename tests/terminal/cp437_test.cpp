@@ -1,6 +1,6 @@
 // The code page 437 glyphs: the Unicode glyph of every byte, the way back for
 // typed characters, and the stand-ins for a terminal without UTF-8.
-#include "terminal/cp437.h"
+#include "terminal/cp437_narrow.h"
 
 #include <gtest/gtest.h>
 

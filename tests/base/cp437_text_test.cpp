@@ -1,0 +1,31 @@
+// Texts between code page 437 and UTF-8: every byte there and back, the
+// characters the code page lacks, and bytes that are not UTF-8.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "base/cp437.h"
+
+namespace orviks {
+namespace {
+
+TEST(Cp437Text, EveryByteFromEightyUpGoesToUtf8AndBack) {
+    std::string all;
+    for (int byte = 0x20; byte <= 0xFF; ++byte)
+        if (byte != 0x7F) all += static_cast<char>(byte);
+    const std::string utf8 = cp437_to_utf8(all);
+    EXPECT_EQ(utf8_to_cp437(utf8), std::optional<std::string>(all));
+}
+
+TEST(Cp437Text, KnownWordsAndRefusals) {
+    EXPECT_EQ(cp437_to_utf8("M\x81ller Caf\x82 Espa\xA4" "a \x9C" "5"), "Müller Café España £5");
+    EXPECT_EQ(utf8_to_cp437("Müller Café España £5"),
+              std::optional<std::string>("M\x81ller Caf\x82 Espa\xA4" "a \x9C" "5"));
+    EXPECT_EQ(cp437_to_utf8("\x1B[2J\r\n"), "\x1B[2J\r\n") << "ASCII, control bytes too, stays as it is";
+    for (const char* refused : {"5 €", "😀", "\xC3", "\xE2\x82", "\x80", "\xFF\xFE", "☺"})
+        EXPECT_EQ(utf8_to_cp437(refused), std::nullopt) << refused;
+}
+
+}  // namespace
+}  // namespace orviks
