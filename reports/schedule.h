@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <vector>
 
 #include "activity/activity_record.h"
@@ -48,13 +49,14 @@ class ReminderWindow {
 public:
     explicit ReminderWindow(CalendarDate report_date);
 
-    // Days 1 to length() after the report date.
+    // Days 1 to length() after the report date; offset 0 is the report
+    // date itself.
     int length() const { return length_; }
-    const CalendarDate& date(int offset) const { return days_[offset].date; }
-    int weekday(int offset) const { return tables_[days_[offset].table].weekday[days_[offset].date.dd]; }
+    const CalendarDate& date(int offset) const { return day(offset).date; }
+    int weekday(int offset) const { return tables_[day(offset).table].weekday[day(offset).date.dd]; }
     // Whether the activity falls due on the day `offset` days ahead.
     bool is_due(const ActivityRecord& record, int offset) const {
-        return is_due_on(record, tables_[days_[offset].table], days_[offset].date.dd);
+        return is_due_on(record, tables_[day(offset).table], day(offset).date.dd);
     }
 
 private:
@@ -62,6 +64,11 @@ private:
         CalendarDate date;
         int table = 0;  // index in tables_
     };
+    const Day& day(int offset) const {
+        assert(offset >= 0 && offset <= length_);
+        return days_[offset];
+    }
+
     Day days_[kLongestWindow + 1];
     std::vector<MonthTable> tables_;
     int length_ = 0;
