@@ -2,9 +2,10 @@
 # The commands without a screen at growing sizes: --import into a new data
 # file, --daily-report 03/14/89 and --export of that file, at 100,000 and
 # 1,000,000 activities (and 10,000,000 with BENCH_HUGE=1). For each: the
-# median wall time, the time per record, the median CPU time and the largest
-# peak resident size of the command, each command pinned to BENCH_CPUS; then
-# how the time per record grows per tenfold step, and the targets.
+# median wall time, the time per record, the median CPU time and bytes
+# written, and the largest peak resident size of the command, each command
+# pinned to BENCH_CPUS; then how the time per record grows per tenfold step,
+# and the targets.
 #
 # BENCH_RUNS runs of the report and the export (5), BENCH_IMPORT_RUNS of the
 # import (3), BENCH_HUGE_RUNS of each at 10,000,000 (1); BENCH_SIZES replaces
@@ -23,20 +24,21 @@ COMMANDS="import report export"
 declare -A OPTION=([import]=--import [report]=--daily-report [export]=--export)
 export PRN="$WORK/printout.txt"
 
-declare -A wall cpu peak runs_of
+declare -A wall cpu peak written runs_of
 declare -A printout_note
 
 # Keeps the figures of the runs of one command at one size.
 keep() {
     local key=$1; shift
-    local walls=() cpus=() peaks=() line w u s k status
+    local walls=() cpus=() peaks=() writes=() line w u s k o status
     for line in "$@"; do
-        read -r w u s k status <<< "$line"
-        walls+=("$w") cpus+=("$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')") peaks+=("$k")
+        read -r w u s k o status <<< "$line"
+        walls+=("$w") cpus+=("$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')") peaks+=("$k") writes+=("$o")
     done
     wall[$key]=$(median "${walls[@]}")
     cpu[$key]=$(median "${cpus[@]}")
     peak[$key]=$(largest "${peaks[@]}")
+    written[$key]=$(median "${writes[@]}")
     runs_of[$key]=$#
 }
 
@@ -54,7 +56,7 @@ bench_size() {
     if (( count >= 10000000 )); then runs=$HUGE_RUNS import_runs=$HUGE_RUNS; fi
     local records data="$WORK/DATA-$count.DAT" printout=$PRN
     records=$(records_file "$count")
-    echo "  $(grouped "$count") activities: $import_runs imports, $runs reports and exports ..." >&2
+    echo "  $(grouped "$count") activities: imports $import_runs, reports and exports $runs ..." >&2
 
     local lines=()
     for _ in $(seq "$import_runs"); do
@@ -84,13 +86,14 @@ megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 seconds() { awk -v s="$1" 'BEGIN { printf "%.3f", s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "import, daily report $REPORT_DATE and export, each pinned to CPUs $BENCH_CPUS; wall and cpu: medians, peak: largest"
-printf '  %12s  %-15s %5s %10s %12s %9s %9s\n' activities command runs "wall s" "us/record" "cpu s" "peak MB"
+echo "import, daily report $REPORT_DATE and export, each pinned to CPUs $BENCH_CPUS"
+echo "  wall, cpu and written (to the file system, as the kernel counts it): medians; peak resident: largest"
+printf '  %12s  %-15s %5s %10s %12s %9s %9s %11s\n' activities command runs "wall s" "us/record" "cpu s" "peak MB" "written MB"
 for count in $SIZES; do
     for command in $COMMANDS; do
-        printf '  %12s  %-15s %5s %10.3f %12.3f %9.2f %9.1f\n' "$(grouped "$count")" "${OPTION[$command]}" \
+        printf '  %12s  %-15s %5s %10.3f %12.3f %9.2f %9.1f %11.1f\n' "$(grouped "$count")" "${OPTION[$command]}" \
             "${runs_of[$command $count]}" "${wall[$command $count]}" "$(per_record_us "$command" "$count")" \
-            "${cpu[$command $count]}" "$(megabytes "${peak[$command $count]}")"
+            "${cpu[$command $count]}" "$(megabytes "${peak[$command $count]}")" "$(megabytes "${written[$command $count]}")"
     done
     printf '  %12s  report printout: %s\n' "" "${printout_note[$count]}"
 done

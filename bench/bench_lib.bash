@@ -31,7 +31,7 @@ else
 fi
 
 # Runs a command pinned to BENCH_CPUS, its standard output discarded; prints
-# "WALL_S USER_S SYSTEM_S PEAK_KB STATUS".
+# "WALL_S USER_S SYSTEM_S PEAK_KB WRITTEN_KB STATUS".
 measured() {
     local result="$WORK/measured.txt"
     taskset -c "$BENCH_CPUS" "$BENCH_TOOLS/measure_command" "$result" "$@" > /dev/null || true
@@ -72,4 +72,11 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 largest() { printf '%s\n' "$@" | sort -g | tail -1; }
 
 # 1000000 as 1,000,000.
-grouped() { printf '%s' "$1" | rev | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev; }
+grouped() {
+    local digits=$1 out=""
+    while (( ${#digits} > 3 )); do
+        out=",${digits: -3}$out"
+        digits=${digits:0:${#digits}-3}
+    done
+    echo "$digits$out"
+}

@@ -1,11 +1,12 @@
 // Runs one command and writes what it cost to a result file: wall time (from
 // the monotonic clock, around fork and wait), user and system CPU time, and
-// the peak resident size of the command alone (wait4's rusage of the child).
+// the peak resident size of the command alone (wait4's rusage of the child),
+// and what it wrote to the file system (the rusage's output blocks).
 // The command's own input and output are left as they are.
 //
 //   measure_command RESULTFILE COMMAND [ARGUMENT...]
 //
-// RESULTFILE gets one line: "WALL_S USER_S SYSTEM_S PEAK_KB STATUS", STATUS
+// RESULTFILE gets one line: "WALL_S USER_S SYSTEM_S PEAK_KB WRITTEN_KB STATUS", STATUS
 // the exit status (128 + N after signal N); the exit status is the command's.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -61,8 +62,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "measure_command: %s: %s\n", result_path, std::strerror(errno));
         return 1;
     }
-    std::fprintf(result, "%.6f %.3f %.3f %ld %d\n", wall, seconds_of(usage.ru_utime), seconds_of(usage.ru_stime),
-                 usage.ru_maxrss, status);
+    // Output blocks are counted in 512-byte units.
+    std::fprintf(result, "%.6f %.3f %.3f %ld %ld %d\n", wall, seconds_of(usage.ru_utime), seconds_of(usage.ru_stime),
+                 usage.ru_maxrss, usage.ru_oublock / 2, status);
     if (std::fclose(result) != 0) {
         std::fprintf(stderr, "measure_command: %s: %s\n", result_path, std::strerror(errno));
         return 1;
