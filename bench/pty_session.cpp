@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -82,13 +83,13 @@ size_t PtySession::read_available(int wait_ms, Clock::time_point& arrival) {
     return total;
 }
 
-// The program sits in a wait for input: poll with a timeout other than 0 (a
-// look without waiting does not count), or ppoll, select, pselect.
-bool PtySession::waiting_for_input() const {
+// The main thread sits in a wait for input: poll with a timeout other than 0
+// (a look without waiting does not count), or ppoll, select, pselect.
+bool PtySession::main_thread_waits() const {
     std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
     std::string first;
     if (!(file >> first) || first == "running") return false;
-    long number = std::strtol(first.c_str(), nullptr, 10);
+    const long number = std::strtol(first.c_str(), nullptr, 10);
 #ifdef SYS_poll
     if (number == SYS_poll) {
         std::string fds, count, timeout;
@@ -102,6 +103,23 @@ bool PtySession::waiting_for_input() const {
     return number == SYS_ppoll || number == SYS_pselect6;
 }
 
+// No thread but the main one is running (state R in its stat line).
+bool PtySession::other_threads_rest() const {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        if (task.path().filename() == std::to_string(pid_)) continue;
+        std::ifstream file(task.path() / "stat");
+        std::string line;
+        std::getline(file, line);
+        const size_t name_end = line.rfind(')');
+        if (name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'R') return false;
+    }
+    return true;
+}
+
+bool PtySession::waiting_for_input() const { return main_thread_waits() && other_threads_rest(); }
+
 bool PtySession::exited() {
     if (reaped_) return true;
     int status = 0;
@@ -114,41 +132,39 @@ bool PtySession::exited() {
     return true;
 }
 
-KeyAnswer PtySession::press(std::string_view key, std::chrono::milliseconds limit, int watched_row,
-                            std::vector<std::string>* watched_texts) {
+KeyAnswer PtySession::press(std::string_view key, const KeyWait& wait) {
     const Clock::time_point sent = Clock::now();
     size_t written = 0;
     while (written < key.size()) {
         const ssize_t put = write(master_, key.data() + written, key.size() - written);
-        if (put < 0 && errno != EINTR && errno != EAGAIN) fail(std::string("write to the terminal: ") + std::strerror(errno));
+        if (put < 0 && errno != EINTR && errno != EAGAIN)
+            fail(std::string("write to the terminal: ") + std::strerror(errno));
         if (put > 0) written += static_cast<size_t>(put);
     }
     KeyAnswer answer;
     Clock::time_point first{}, last{};
+    auto take = [&](size_t got, Clock::time_point arrival) {
+        if (got == 0) return;
+        if (answer.bytes == 0) first = arrival;
+        last = arrival;
+        answer.bytes += got;
+        if (wait.watched_texts != nullptr) {
+            const std::string text = screen_.cells_text(wait.watched_row, 2, kColumns - 1);
+            if (wait.watched_texts->empty() || wait.watched_texts->back() != text) wait.watched_texts->push_back(text);
+        }
+    };
     for (;;) {
         Clock::time_point arrival{};
-        const size_t got = read_available(1, arrival);
-        if (got > 0) {
-            if (answer.bytes == 0) first = arrival;
-            last = arrival;
-            answer.bytes += got;
-            if (watched_texts != nullptr) {
-                const std::string text = screen_.cells_text(watched_row, 2, kColumns - 1);
-                if (watched_texts->empty() || watched_texts->back() != text) watched_texts->push_back(text);
-            }
-        }
-        if (answer.bytes > 0 && waiting_for_input()) {
-            Clock::time_point late{};
-            const size_t more = read_available(kSettleMs, late);
-            if (more > 0) {
-                last = late;
-                answer.bytes += more;
-                continue;
-            }
-            if (waiting_for_input()) break;
+        take(read_available(1, arrival), arrival);
+        const bool shown = wait.until_shown.empty() || screen_.contains(wait.until_shown);
+        if (answer.bytes > 0 && shown && waiting_for_input()) {
+            const size_t more = read_available(kSettleMs, arrival);
+            take(more, arrival);
+            if (more == 0 && waiting_for_input()) break;
+            continue;
         }
         if (exited()) fail("the program ended (status " + std::to_string(end_.status) + ")");
-        if (Clock::now() - sent > limit) fail("no answer within " + std::to_string(limit.count()) + " ms");
+        if (Clock::now() - sent > wait.limit) fail("no answer within " + std::to_string(wait.limit.count()) + " ms");
     }
     answer.first_byte_ms = ms_between(sent, first);
     answer.last_byte_ms = ms_between(sent, last);

@@ -155,7 +155,7 @@ public:
           session_({options.program, std::filesystem::path(options.data_file).filename().string()},
                    {"TERM=xterm-256color", "LC_ALL=C.UTF-8", std::string("PRN=") + kPrinterFile},
                    std::filesystem::path(options.data_file).parent_path().string()) {
-        session_.press("", kKeyLimit);
+        session_.press("", {kKeyLimit});
         expect("Any key to continue", "the title screen");
         key("x", "Main Menu");
     }
@@ -163,15 +163,16 @@ public:
     // Presses a key and checks that the screen then shows the text; returns
     // the time of the answer in milliseconds.
     double key(std::string_view bytes, std::string_view expected, std::chrono::milliseconds limit = kKeyLimit) {
-        last_ = session_.press(bytes, limit);
+        last_ = session_.press(bytes, {limit});
         expect(expected, describe(bytes));
         return last_.last_byte_ms;
     }
 
-    // A key whose answer is long: the distinct texts of the message row on
-    // the way are kept.
+    // A key whose answer is long: it is complete once the screen shows the
+    // text and the program waits again; the distinct texts of the message
+    // row on the way are kept.
     double long_key(std::string_view bytes, std::string_view expected, std::vector<std::string>& message_rows) {
-        last_ = session_.press(bytes, kReportLimit, kMessageRow, &message_rows);
+        last_ = session_.press(bytes, {kReportLimit, expected, kMessageRow, &message_rows});
         expect(expected, describe(bytes));
         return last_.last_byte_ms;
     }
