@@ -3,7 +3,8 @@
 # activities: the time per key of the paths that slow down as the file grows
 # (time_screen_keys.cpp says what is timed and how), the program and its key
 # timer pinned to BENCH_CPUS. The list is walked to page 920 at 1,000,000 and
-# to the same share of its length at other sizes.
+# to the same share of its length at other sizes, then 20 pages back (fewer
+# on a short list).
 #
 # BENCH_SCREEN_SIZES replaces the sizes; BENCH_BOX_RUNS (5) and
 # BENCH_REPORT_RUNS (3) set the runs of the value boxes and the report. A data
@@ -17,10 +18,11 @@ status=0
 for count in $SIZES; do
     data=$(data_file "$count")
     deep_page=$(( count * 920 / 1000000 ))
-    (( deep_page > 40 )) || deep_page=40
+    (( deep_page >= 2 )) || deep_page=2
+    back_pages=$(( deep_page > 20 ? 20 : deep_page - 1 ))
     echo "  screen program over $(grouped "$count") activities ..." >&2
     taskset -c "$BENCH_CPUS" "$BENCH_TOOLS/time_screen_keys" --program "$ORVIKS_BIN" --data-file "$data" \
-        --deep-page "$deep_page" --back-pages 20 --display-visits 10 \
+        --deep-page "$deep_page" --back-pages "$back_pages" --display-visits 10 \
         --box-runs "${BENCH_BOX_RUNS:-5}" --report-runs "${BENCH_REPORT_RUNS:-3}" \
         --title "$(grouped "$count") activities, CPUs $BENCH_CPUS" || status=1
 done

@@ -84,6 +84,10 @@ Options parse_options(int argc, char** argv) {
         else usage("unknown option " + name);
     }
     if (options.program.empty() || options.data_file.empty()) usage("--program and --data-file are needed");
+    // The program runs in the data file's directory and opens it by its name.
+    options.program = std::filesystem::absolute(options.program).string();
+    options.data_file = std::filesystem::absolute(options.data_file).string();
+    if (!std::filesystem::is_regular_file(options.data_file)) usage("no data file " + options.data_file);
     if (options.back_pages < 1 || options.deep_page <= options.back_pages) usage("--deep-page must exceed --back-pages");
     return options;
 }
@@ -113,37 +117,64 @@ private:
     std::map<std::string, std::vector<double>> by_path_;
 };
 
+// A file open for reading, closed when it goes.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) {}
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    size_t size() const {
+        struct stat status {};
+        return fstat(fd_, &status) == 0 ? static_cast<size_t>(status.st_size) : 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A shared read-only mapping of a whole file, unmapped when it goes.
+class FileMapping {
+public:
+    FileMapping(const ReadOnlyFile& file, size_t size)
+        : size_(size), address_(size > 0 ? mmap(nullptr, size, PROT_READ, MAP_SHARED, file.fd(), 0) : MAP_FAILED) {}
+    ~FileMapping() {
+        if (address_ != MAP_FAILED) munmap(address_, size_);
+    }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    bool is_mapped() const { return address_ != MAP_FAILED; }
+    void* address() const { return address_; }
+
+private:
+    size_t size_;
+    void* address_;
+};
+
 // The share of the file's pages in the page cache, from 0 to 1.
 double cached_share(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return 0;
-    struct stat status {};
-    fstat(fd, &status);
+    const ReadOnlyFile file(path);
+    if (!file.is_open()) return 0;
+    const size_t size = file.size();
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t pages = (static_cast<size_t>(status.st_size) + page - 1) / page;
-    double share = 0;
-    if (pages > 0) {
-        void* mapped = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_SHARED, fd, 0);
-        if (mapped != MAP_FAILED) {
-            std::vector<unsigned char> resident(pages);
-            if (mincore(mapped, static_cast<size_t>(status.st_size), resident.data()) == 0)
-                share = static_cast<double>(std::count_if(resident.begin(), resident.end(),
-                                                          [](unsigned char r) { return r & 1; })) /
-                        static_cast<double>(pages);
-            munmap(mapped, static_cast<size_t>(status.st_size));
-        }
-    }
-    close(fd);
-    return share;
+    const size_t pages = (size + page - 1) / page;
+    const FileMapping mapping(file, size);
+    if (pages == 0 || !mapping.is_mapped()) return 0;
+    std::vector<unsigned char> resident(pages);
+    if (mincore(mapping.address(), size, resident.data()) != 0) return 0;
+    const auto cached = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+    return static_cast<double>(cached) / static_cast<double>(pages);
 }
 
 // Drops the file (and its write-ahead log) from the page cache.
 void drop_from_page_cache(const std::string& path) {
     for (const std::string& name : {path, path + "-wal"}) {
-        const int fd = open(name.c_str(), O_RDONLY);
-        if (fd < 0) continue;
-        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        close(fd);
+        const ReadOnlyFile file(name);
+        if (file.is_open()) posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
     }
 }
 
