@@ -140,7 +140,7 @@ for count in $SIZES; do
     esac
 done
 if (( ${#missed[@]} == 0 )); then
-    echo "  every target met"
+    echo "  every target that applies to these sizes met"
     exit 0
 fi
 echo "  targets missed:"

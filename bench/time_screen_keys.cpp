@@ -276,7 +276,7 @@ void time_location_list(const Options& options, Timings& timings, long& peak_kb)
         if (pages[static_cast<size_t>(page)] == pages[static_cast<size_t>(page - 1)])
             run.fail("F1 did not change the page (page " + std::to_string(page) + ")");
         timings.add("list by location: F1 next page, pages 2-" + std::to_string(options.deep_page), ms);
-        if (page >= deep_from)
+        if (deep_from > 2 && page >= deep_from)
             timings.add("list by location: F1 next page, pages " + std::to_string(deep_from) + "-" +
                             std::to_string(options.deep_page),
                         ms);
