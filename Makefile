@@ -53,9 +53,14 @@ fuzz: deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	cd $(FUZZBUILD) && ORVIKS_FUZZ_SECONDS=$(ORVIKS_FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS)
 
+# The scripts share one work directory (BENCH_WORK, kept when given), so that
+# the screen benchmark opens the data files the import benchmark made.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; \
-	for s in bench/*.sh; do [ -f "$$s" ] && echo "== $$s" && ORVIKS_BIN=$(BUILD)/orviks bash "$$s"; done; true
+	work=$${BENCH_WORK:-$$(mktemp -d "$${TMPDIR:-/tmp}/orviks-bench-XXXXXX")}; \
+	for s in bench/*.sh; do [ -f "$$s" ] && echo "== $$s" && \
+	  ORVIKS_BIN=$(BUILD)/orviks BENCH_TOOLS=$(BUILD)/bench BENCH_WORK="$$work" bash "$$s"; done; \
+	[ -n "$${BENCH_WORK:-}" ] || rm -rf "$$work"; true
 
 clean:
 	rm -rf $(BUILD)
