@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "base/cp437.h"
+
 namespace {
 
 std::vector<int> parse_parameters(std::string_view text) {
@@ -27,23 +29,6 @@ int parameter(const std::vector<int>& parameters, size_t index, int fallback) {
     return parameters[index];
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -59,7 +44,7 @@ std::string ScreenEmulator::row_text(int row) const { return cells_text(row, 1, 
 std::string ScreenEmulator::cells_text(int row, int first_column, int last_column) const {
     std::string out;
     for (int column = first_column - 1; column < last_column; ++column)
-        append_utf8(out, at(row - 1, column).character);
+        orviks::append_utf8(out, at(row - 1, column).character);
     return out;
 }
 
