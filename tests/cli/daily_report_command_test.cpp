@@ -7,6 +7,7 @@
 #include <string>
 
 #include "activity/sqlite_store.h"
+#include "base/cp437.h"
 #include "cli/batch_commands.h"
 #include "tests/support/daily_report_fixture.h"
 #include "tests/support/print_test_support.h"
@@ -160,6 +161,35 @@ TEST_F(DailyReportCommandTest, IsSilentOnSuccess) {
     EXPECT_EQ(run("03/14/89"), 0);
     EXPECT_EQ(out, printout);
     EXPECT_TRUE(err.empty());
+}
+
+// The record's code page letters reach the printer in UTF-8, or as the code
+// page bytes with PRN_CHARSET=cp437; nothing else of the printout differs.
+TEST_F(DailyReportCommandTest, PrintsAccentedTextInUtf8OrInTheCodePage) {
+    {
+        SqliteStore file;
+        ASSERT_TRUE(file.open("ORVIKS.DAT", OpenMode::read_write).ok());
+        ASSERT_TRUE(file.write(Activity("01000000", "M\x9ALLER", "ESPA\xA5" "A", "CAF\x90")
+                                   .every_day()
+                                   .describe("Caf\x82 M\x81ller Espa\xA4" "a \x9C" "5", "Stra\xE1" "e \xEA\xE0"))
+                        .ok());
+        ASSERT_TRUE(file.close().ok());
+    }
+    EXPECT_EQ(run("03/14/89"), 0) << err;
+    const std::string utf8 = read_file(directory.path() / "PRN.TXT");
+    fs::remove(directory.path() / "PRN.TXT");
+    {
+        ScopedEnvironment charset{"PRN_CHARSET", std::string("cp437")};
+        EXPECT_EQ(run("03/14/89"), 0) << err;
+    }
+    const std::string cp437 = read_file(directory.path() / "PRN.TXT");
+
+    for (const char* text : {"Activities for MÜLLER", "ESPAÑA", "CAFÉ", "Café Müller España £5", "Straße Ωα"})
+        EXPECT_NE(utf8.find(text), std::string::npos) << text << " in\n" << utf8;
+    for (const char* bytes : {"Activities for M\x9ALLER", "Caf\x82 M\x81ller Espa\xA4" "a \x9C" "5"})
+        EXPECT_NE(cp437.find(bytes), std::string::npos) << bytes;
+    EXPECT_EQ(cp437_to_utf8(cp437), utf8);
+    EXPECT_NE(cp437, utf8);
 }
 
 }  // namespace
