@@ -55,7 +55,7 @@ TEST_F(PrinterErrorReasonTest, ShowsWhyThePrinterFailed) {
         std::string prn;
         std::string reason;
     } cases[] = {
-        {"no-dir/PRN.TXT", "no-dir/PRN.TXT: No such file or directory"},
+        {"no/PRN.TXT", "no/PRN.TXT: No such file or directory"},
         {"|exit 1", "the command exited with status 1"},
         {"|cat > /dev/null; exit 3", "the command exited with status 3"},
         {"|no-such-lp -d office", "no-such-lp: not found"},
