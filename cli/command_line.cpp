@@ -189,8 +189,8 @@ CommandLine parse_command_line(std::span<const CommandForm> forms, const std::ve
     if (value) command.argument = *value;
 
     std::vector<std::string> operands;
-    if (!read_options_and_operands(forms, *form, arguments, next, command, operands)) return command;
-    if (!place_operands(*form, value.has_value(), std::move(operands), command)) return command;
+    if (read_options_and_operands(forms, *form, arguments, next, command, operands))
+        place_operands(*form, value.has_value(), std::move(operands), command);
     return command;
 }
 
