@@ -56,7 +56,7 @@ std::string read_link(int link) {
 bool take_object(ExportTarget& target, FileDescriptor directory, const std::string& name,
                  FileDescriptor object, std::string& problem) {
     if (::fstat(object.get(), &target.info) != 0) {
-        problem = "cannot be reached: " + system_error_text(errno);
+        problem = system_error_text(errno);
         return false;
     }
     if (S_ISDIR(target.info.st_mode)) {
@@ -101,7 +101,7 @@ bool resolve_export_target(const std::string& record_file, ExportTarget& target,
                 return true;
             }
             problem = errno == ENOENT && through_link ? "is a symbolic link to a file that does not exist"
-                                              : "cannot be reached: " + system_error_text(errno);
+                                                      : system_error_text(errno);
             return false;
         }
         struct stat info;
@@ -109,7 +109,7 @@ bool resolve_export_target(const std::string& record_file, ExportTarget& target,
         if (!S_ISLNK(info.st_mode)) {
             if (last) return take_object(target, std::move(directory), part, std::move(next), problem);
             if (!S_ISDIR(info.st_mode)) {
-                problem = "cannot be reached: " + system_error_text(ENOTDIR);
+                problem = system_error_text(ENOTDIR);
                 return false;
             }
             directory = std::move(next);
@@ -117,7 +117,7 @@ bool resolve_export_target(const std::string& record_file, ExportTarget& target,
         }
         struct stat holder;
         if (++links > kMostLinks || ::fstat(directory.get(), &holder) != 0) {
-            problem = "cannot be reached: " + system_error_text(ELOOP);
+            problem = system_error_text(ELOOP);
             return false;
         }
         if (!may_follow(holder, info)) {
@@ -128,7 +128,7 @@ bool resolve_export_target(const std::string& record_file, ExportTarget& target,
             // A link of /proc stands for an open file, not for a name.
             FileDescriptor object = open_path(directory.get(), part.c_str(), 0);
             if (!object.valid()) {
-                problem = "cannot be reached: " + system_error_text(errno);
+                problem = system_error_text(errno);
                 return false;
             }
             if (last) {
@@ -148,7 +148,7 @@ bool resolve_export_target(const std::string& record_file, ExportTarget& target,
     }
     if (problem.empty())
         problem = pending.empty() && directory.valid() ? "is a directory"
-                                                       : "cannot be reached: " + system_error_text(errno);
+                                                       : system_error_text(errno);
     return false;
 }
 

@@ -86,7 +86,7 @@ TransferResult export_straight_into(SqliteStore& data, const ExportTarget& targe
     if (!standard_output) {
         const std::string reopen = "/proc/self/fd/" + std::to_string(target.object.get());
         opened = FileDescriptor(::open(reopen.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-        if (!opened.valid()) return failed(record_file + ": cannot be opened: " + system_error_text(errno));
+        if (!opened.valid()) return failed(record_file + ": " + system_error_text(errno));
     }
     const Streamed streamed = stream_records(data, standard_output ? STDOUT_FILENO : opened.get());
     if (!streamed.ok()) return failed(stream_failure(streamed, output, data_file));

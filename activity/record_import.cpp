@@ -225,7 +225,7 @@ TransferResult import_record_file(const std::string& record_file, const std::str
     const FileDescriptor input(::open(record_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!input.valid()) {
         TransferResult result;
-        result.message = record_file + ": cannot be opened: " + system_error_text(errno);
+        result.message = record_file + ": " + system_error_text(errno);
         return result;
     }
     return import_records_from(input.get(), record_file, data_file);

@@ -132,7 +132,7 @@ FileStatus SqliteStore::open(const std::string& file_name, OpenMode mode) {
         if (::stat(file_name.c_str(), &info) == 0) break;
         if (errno != ENOENT) return make_status("37", system_error_text(errno));
         if (exists(file_name)) return make_status("37", "is a symbolic link to a file that does not exist");
-        if (mode != OpenMode::read_write) return make_status("35", "no such file");
+        if (mode != OpenMode::read_write) return make_status("35", system_error_text(ENOENT));
         if (attempt > 0) return make_status("37", "cannot be created: it vanished as soon as it was made");
         if (!can_write(directory_of(file_name)))
             return make_status("37", "cannot be created: its directory cannot be written");

@@ -7,6 +7,7 @@
 #include "app/fatal_error.h"
 #include "app/report_programs.h"
 #include "app/screen_operations.h"
+#include "base/cp437.h"
 #include "base/dates.h"
 #include "base/text.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr const char* kPrintingMessage = " Printing report - Please wait ";
 constexpr const char* kPrinterError = " Printer error - Press return ";
+// The reason of a printer failure, beside the printer error: from column 42,
+// after the error's 40 places, to the end of the message row.
+constexpr const char* kPrinterReasonField = "2442380000";
 
 // One two-digit field of a date: where it is edited in the date text, its
 // input descriptor, and the values it takes (those of a date text).
@@ -44,10 +48,16 @@ int enter_date_field(App& app, char* date_text, const DateField& field) {
     }
 }
 
-// Shows a printer failure and waits for one key, as after a disk write error.
-void show_printer_error(App& app) {
+// The reason in the code page of the screen: a file name in UTF-8 shows its
+// letters; a text the code page cannot hold shows its bytes as they are.
+std::string shown_reason(const std::string& reason) { return utf8_to_cp437(reason).value_or(reason); }
+
+// Shows a printer failure with its reason (cut to its field) and waits for
+// one key, as after a disk write error.
+void show_printer_error(App& app, const ReportOutcome& outcome) {
     clear_message_line(app);
     show_field(app, "2402400010", kPrinterError);
+    show_field(app, kPrinterReasonField, shown_reason(outcome.brief_reason()));
     edit_field(app, "2440010000000", "");
 }
 
@@ -116,14 +126,14 @@ void print_daily_report(App& app) {
         throw FatalFileError(outcome.message);  // it names the file
     check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");
     if (outcome.kind == ReportOutcome::Kind::printer_failed || outcome.kind == ReportOutcome::Kind::bad_date)
-        show_printer_error(app);
+        show_printer_error(app, outcome);
 }
 
 void print_calendar(App& app) {
     show_printing_message(app);
     ReportOutcome outcome = ORVCAL(app.report_month, PrinterUse::full_screen, app.data_file_name);
     if (outcome.kind == ReportOutcome::Kind::printer_failed || outcome.kind == ReportOutcome::Kind::bad_date)
-        show_printer_error(app);
+        show_printer_error(app, outcome);
 }
 
 }  // namespace orviks

@@ -29,7 +29,7 @@ ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, 
     CalendarDate date;
     if (!parse_date_text(text, date))
         return refused(ReportOutcome::Kind::bad_date,
-                       "no report printed: \"" + std::string(text) + "\" is not a date MM/DD/YY");
+                       std::string(text) + ": not a date MM/DD/YY; no report printed");
     if (clamp_to_month_end(date)) std::memcpy(report_date, date_text(date).data(), sizeof report_date);
 
     const std::unique_ptr<ActivityStore> store = make_store(data_file_name);
@@ -46,7 +46,7 @@ ReportOutcome ORVCAL(const char (&report_month)[5], PrinterUse use, const std::s
     int mm = 0, yy = 0;
     if (!parse_month_text(text, mm, yy))
         return refused(ReportOutcome::Kind::bad_date,
-                       "no calendar printed: \"" + std::string(text) + "\" is not a month MM/YY");
+                       std::string(text) + ": not a month MM/YY; no calendar printed");
     return print_on_printer(use, open_data_file,
                             [&](LineSink& printer) { return print_month_calendar(mm, yy, printer); });
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/text.h"
+
 namespace orviks {
 
 std::string SystemClock::today_yymmdd() const {
@@ -27,6 +29,13 @@ std::string SystemClock::time_of_day_hhmmsshh() const {
     std::snprintf(text, sizeof text, "%02d%02d%02d%02d", local.tm_hour, local.tm_min,
                   local.tm_sec, static_cast<int>(now.tv_usec / 10000));
     return text;
+}
+
+CalendarDate today_date(const Clock& clock) {
+    const std::string yymmdd = clock.today_yymmdd();
+    const std::string_view digits(yymmdd);
+    return {two_digit_value(digits.substr(2, 2)), two_digit_value(digits.substr(4, 2)),
+            two_digit_value(digits.substr(0, 2))};
 }
 
 }  // namespace orviks

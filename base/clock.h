@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/dates.h"
+
 namespace orviks {
 
 class Clock {
@@ -22,5 +24,8 @@ public:
     std::string today_yymmdd() const override;
     std::string time_of_day_hhmmsshh() const override;
 };
+
+// Today's date as the clock gives it.
+CalendarDate today_date(const Clock& clock);
 
 }  // namespace orviks

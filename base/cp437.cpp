@@ -77,14 +77,22 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+void append_cp437_as_utf8(std::string& out, std::string_view text) {
+    size_t ascii_from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        if (byte < 0x80) continue;
+        out.append(text.substr(ascii_from, i - ascii_from));
+        append_utf8(out, cp437_glyph(byte));
+        ascii_from = i + 1;
+    }
+    out.append(text.substr(ascii_from));
+}
+
 std::string cp437_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte < 0x80) out += c;
-        else append_utf8(out, cp437_glyph(byte));
-    }
+    append_cp437_as_utf8(out, text);
     return out;
 }
 

@@ -24,6 +24,8 @@ std::optional<uint8_t> cp437_high_byte_for(char32_t glyph);
 // The text in UTF-8: ASCII bytes as they are (the control bytes too), bytes
 // 80-FF as their glyphs.
 std::string cp437_to_utf8(std::string_view text);
+// The same, appended to out: runs of ASCII are copied whole.
+void append_cp437_as_utf8(std::string& out, std::string_view text);
 
 // A UTF-8 text in code page bytes: ASCII as it is, every other character by
 // cp437_high_byte_for. None when the text is not UTF-8 or holds a character

@@ -2,6 +2,8 @@
 // and months, and the reading of date and month texts.
 #include "base/dates.h"
 
+#include <cstdio>
+
 #include "base/text.h"
 
 namespace orviks {
@@ -10,11 +12,48 @@ namespace {
 
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int kFirstWindowYear = 88;  // 88-99 are the 1900s, 00-87 the 2000s
+static_assert(kFirstFullYear == 1900 + kFirstWindowYear && kLastFullYear == 2000 + kLastWindowYear);
 constexpr const char* kWeekdayNames[7] = {"Sunday   ", "Monday   ", "Tuesday  ", "Wednesday",
                                           "Thursday ", "Friday   ", "Saturday "};
 constexpr std::string_view kMonthNames[12] = {"January", "February", "March",     "April",
                                               "May",     "June",     "July",      "August",
                                               "September", "October", "November", "December"};
+
+// One number of a date argument: 1 to max_digits digits (exactly
+// max_digits when exact), and nothing else.
+bool read_number(std::string_view text, size_t max_digits, bool exact, int& value) {
+    if (text.empty() || text.size() > max_digits || (exact && text.size() != max_digits)) return false;
+    value = 0;
+    for (const char c : text) {
+        if (!is_digit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// Splits the text at its first separator: the part before it goes to head,
+// the rest stays in text. False when there is no separator.
+bool split_at(std::string_view& text, char separator, std::string_view& head) {
+    const size_t at = text.find(separator);
+    if (at == std::string_view::npos) return false;
+    head = text.substr(0, at);
+    text.remove_prefix(at + 1);
+    return true;
+}
+
+// A text with a '/' is read in the form with slashes, any other as ISO; a
+// separator of the other form is then no digit and refuses it.
+DateForm form_of(std::string_view text) {
+    return text.find('/') != std::string_view::npos ? DateForm::slashes : DateForm::iso;
+}
+
+// A four-digit year of the window as its two-digit year.
+bool read_full_year(std::string_view text, int& yy) {
+    int year = 0;
+    if (!read_number(text, 4, true, year) || year < kFirstFullYear || year > kLastFullYear) return false;
+    yy = year % 100;
+    return true;
+}
 
 }  // namespace
 
@@ -83,6 +122,54 @@ bool parse_month_text(std::string_view text, int& mm, int& yy) {
     mm = month;
     yy = year;
     return true;
+}
+
+bool looks_like_date_argument(std::string_view text) {
+    bool digit = false;
+    for (const char c : text) {
+        if (!is_digit(c) && c != '/' && c != '-') return false;
+        digit = digit || is_digit(c);
+    }
+    return digit;
+}
+
+bool read_date_argument(std::string_view text, CalendarDate& date, DateForm& form) {
+    const DateForm read_form = form_of(text);
+    const char separator = read_form == DateForm::slashes ? '/' : '-';
+    std::string_view first, second;
+    if (!split_at(text, separator, first) || !split_at(text, separator, second)) return false;
+    CalendarDate read;
+    const bool numbers = read_form == DateForm::slashes
+                             ? read_number(first, 2, false, read.mm) && read_number(second, 2, false, read.dd) &&
+                                   read_number(text, 2, true, read.yy)
+                             : read_full_year(first, read.yy) && read_number(second, 2, false, read.mm) &&
+                                   read_number(text, 2, false, read.dd);
+    if (!numbers) return false;
+    if (!kMonthRange.holds(read.mm) || !kDayRange.holds(read.dd)) return false;
+    date = read;
+    form = read_form;
+    return true;
+}
+
+bool read_month_argument(std::string_view text, int& mm, int& yy) {
+    const bool slashes = form_of(text) == DateForm::slashes;
+    std::string_view first;
+    if (!split_at(text, slashes ? '/' : '-', first)) return false;
+    int month = 0, year = 0;
+    const bool numbers = slashes ? read_number(first, 2, false, month) && read_number(text, 2, true, year)
+                                 : read_full_year(first, year) && read_number(text, 2, false, month);
+    if (!numbers) return false;
+    if (!kMonthRange.holds(month)) return false;
+    mm = month;
+    yy = year;
+    return true;
+}
+
+std::string date_text_in(CalendarDate date, DateForm form) {
+    if (form == DateForm::slashes) return date_text(date);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", full_year(date.yy), date.mm, date.dd);
+    return text;
 }
 
 std::string date_text(CalendarDate date) {

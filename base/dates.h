@@ -1,8 +1,8 @@
 // Dates under the two-digit year window: YY 88-99 is 1988-1999, YY 00-87 is
 // 2000-2087, leap years by the Gregorian rule. The one home of the weekday,
 // leap-year and month-length rules, of the names of weekdays and months, and
-// of reading a date MM/DD/YY or a month MM/YY, for the screens' header line,
-// the reports and the command line alike.
+// of reading a date or a month as the screens and the command line take them,
+// for the screens' header line, the reports and the command line alike.
 #pragma once
 
 #include <string>
@@ -66,6 +66,31 @@ bool parse_month_text(std::string_view text, int& mm, int& yy);
 
 // The date as MM/DD/YY.
 std::string date_text(CalendarDate date);
+
+// The forms of a date or a month in a command's argument: M/D/YY and M/YY,
+// or YYYY-MM-DD and YYYY-MM.
+enum class DateForm { slashes, iso };
+
+// The years a four-digit year may name: those of the two-digit window.
+inline constexpr int kFirstFullYear = 1988;
+inline constexpr int kLastFullYear = 2087;
+
+// Whether an argument is a date or a month rather than a file name: made of
+// digits, '/' and '-' only, with a digit among them. Such an argument is read
+// as a date (or month) and refused when it is none, never taken for a file.
+bool looks_like_date_argument(std::string_view text);
+
+// Reads a date as people write it: MM/DD/YY with one or two digits for the
+// month and the day and two for the year (1/5/27), or YYYY-MM-DD with a year
+// 1988-2087 and one or two digits for the month and the day. Month 1-12, day
+// 1-31: the day may still lie past the end of its month.
+bool read_date_argument(std::string_view text, CalendarDate& date, DateForm& form);
+// Reads a month: MM/YY with one or two digits for the month (1/27), or
+// YYYY-MM with a year 1988-2087.
+bool read_month_argument(std::string_view text, int& mm, int& yy);
+
+// The date in a form: MM/DD/YY, or YYYY-MM-DD.
+std::string date_text_in(CalendarDate date, DateForm form);
 
 // A day past the end of its month becomes the month's last day: 02/29 of a
 // common year becomes 02/28, 04/31 04/30. Returns true when it was moved.

@@ -1,4 +1,4 @@
-// orviks --calendar MM/YY: the month calendar printed without the screen.
+// orviks --calendar [MONTH]: the month calendar printed without the screen.
 #include <cstdio>
 
 #include "base/dates.h"
@@ -8,11 +8,15 @@
 
 namespace orviks {
 
-int run_calendar_command(const std::string& month_text) {
+int run_calendar_command(const std::string& month_text, const Clock& clock) {
     int mm = 0, yy = 0;
-    if (!parse_month_text(month_text, mm, yy)) {
-        std::fprintf(stderr, "orviks: --calendar: \"%s\" is not a month MM/YY (MM 01-12, YY 00-99)\n",
-                     month_text.c_str());
+    if (month_text.empty()) {
+        const CalendarDate today = today_date(clock);
+        mm = today.mm;
+        yy = today.yy;
+    } else if (!read_month_argument(month_text, mm, yy)) {
+        std::fprintf(stderr, "orviks: %s: not a month (MM/YY, or YYYY-MM of %d-%d)\n", month_text.c_str(),
+                     kFirstFullYear, kLastFullYear);
         return 2;
     }
     // No data file is open here: the printer protects none.

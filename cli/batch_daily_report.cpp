@@ -1,6 +1,6 @@
-// orviks --daily-report MM/DD/YY [DATAFILE]: the daily activity report
-// printed without the screen, silent on success, so that it can run from
-// cron beside a running screen program.
+// orviks --daily-report [DATE] [DATAFILE]: the daily activity report printed
+// without the screen, silent on success (but for a date moved to its month's
+// last day), so that it can run from cron beside a running screen program.
 #include <cstdio>
 #include <memory>
 
@@ -12,16 +12,32 @@
 
 namespace orviks {
 
-int run_daily_report_command(const std::string& date_text, const std::string& data_file) {
-    CalendarDate date;
-    if (!parse_date_text(date_text, date)) {
-        std::fprintf(stderr,
-                     "orviks: --daily-report: \"%s\" is not a date MM/DD/YY (MM 01-12, DD 01-31, YY 00-99)\n",
-                     date_text.c_str());
-        return 2;
+namespace {
+
+// The report date: today when none is given; a day past the end of its month
+// is the month's last day, as on the screen, and a note says so. False, with
+// a message, for a text that is no date.
+bool report_date(const std::string& date_text, const Clock& clock, CalendarDate& date) {
+    if (date_text.empty()) {
+        date = today_date(clock);
+        return true;
     }
-    // A day past the end of its month is the month's last day, as on the screen.
-    clamp_to_month_end(date);
+    DateForm form = DateForm::slashes;
+    if (!read_date_argument(date_text, date, form)) {
+        std::fprintf(stderr, "orviks: %s: not a date (MM/DD/YY, or YYYY-MM-DD of %d-%d)\n", date_text.c_str(),
+                     kFirstFullYear, kLastFullYear);
+        return false;
+    }
+    if (clamp_to_month_end(date))
+        std::fprintf(stderr, "orviks: %s taken as %s\n", date_text.c_str(), date_text_in(date, form).c_str());
+    return true;
+}
+
+}  // namespace
+
+int run_daily_report_command(const std::string& date_text, const std::string& data_file, const Clock& clock) {
+    CalendarDate date;
+    if (!report_date(date_text, clock, date)) return 2;
 
     const std::unique_ptr<ActivityStore> store = make_store(data_file);
     const FileStatus opened = store->open(data_file, OpenMode::read_only);

@@ -1,10 +1,12 @@
 // ORVIKS, the activity scheduler: the program entry. Commands without a screen
-// run and return their status; otherwise the data file is opened first (so a
-// refused name or file never takes the terminal), then the screens run on the
-// real terminal, which is restored on every way out.
+// run and return their status; otherwise the terminal is checked (so a refused
+// start creates nothing), the data file is opened (so a refused name or file
+// never takes the terminal), then the screens run on the real terminal, which
+// is restored on every way out.
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,22 @@
 #include "app/app.h"
 #include "app/screen_program.h"
 #include "cli/command_line.h"
+#include "terminal/terminal_check.h"
 #include "terminal/terminal_console.h"
 
 namespace {
 
 using namespace orviks;
 
-// The data file is opened before the terminal is taken; the terminal is
-// handed back (the console's end) before any report of a failure.
+// A terminal that cannot be used refuses the start before the data file is
+// opened, which would create it. The data file is opened before the terminal
+// is taken; the terminal is handed back (the console's end) before any report
+// of a failure.
 int run_full_screen(const std::string& data_file_name) {
+    if (const std::optional<std::string> refusal = terminal_refusal()) {
+        std::fprintf(stderr, "orviks: %s\n", refusal->c_str());
+        return 1;
+    }
     const std::unique_ptr<ActivityStore> data_file = make_store(data_file_name);
     try {
         open_data_file(*data_file, data_file_name);

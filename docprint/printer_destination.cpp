@@ -57,7 +57,8 @@ int start_command(const std::string& command, pid_t& pid) {
 
 std::unique_ptr<Printer> Printer::open(const char* setting, int standard_output_fd) {
     std::string_view name = setting != nullptr ? setting : "";
-    if (name.empty()) {
+    // A setting of blanks only is as good as none.
+    if (name.find_first_not_of(' ') == std::string_view::npos) {
         int fd = open_append(kDefaultPrinterFile);
         if (fd < 0) return nullptr;
         return std::unique_ptr<Printer>(new Printer(fd, true, -1));

@@ -1,5 +1,5 @@
 // The printer of LSTOUT, chosen by the PRN setting:
-//   unset or empty   appended to PRN.TXT in the current directory
+//   unset, empty or blanks only   appended to PRN.TXT in the current directory
 //   "-"              standard output
 //   "|command"       the standard input of /bin/sh -c command
 //   anything else    appended to that file or device

@@ -16,8 +16,10 @@
 #include <cstring>
 
 #include "activity/companion_files.h"
+#include "base/cp437.h"
 #include "base/file_descriptor.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "base/termination.h"
 #include "base/write_signals.h"
 #include "reports/printer_command.h"
@@ -27,9 +29,37 @@ namespace orviks {
 namespace {
 
 constexpr const char* kDefaultPrinterFile = "PRN.TXT";
+constexpr const char* kCharsetVariable = "PRN_CHARSET";
 constexpr std::size_t kFlushThreshold = 8192;
 
-std::string describe_printer(const std::string& name) { return "printer \"" + name + "\""; }
+PrinterFailure failure_of(const std::string& printer, std::string reason, bool command = false) {
+    return PrinterFailure{printer, std::move(reason), command};
+}
+
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Whether the printed lines go out in UTF-8, as PRN_CHARSET says: unset,
+// empty or utf-8 (utf8) for UTF-8, cp437 for the code page bytes as they are,
+// in any case of letters. Anything else is refused, never guessed at.
+bool read_printer_charset(bool& in_utf8, PrinterFailure& failure) {
+    const char* setting = std::getenv(kCharsetVariable);
+    const std::string charset = lower_case(std::string(without_trailing_blanks(setting ? setting : "")));
+    if (charset.empty() || charset == "utf-8" || charset == "utf8") {
+        in_utf8 = true;
+        return true;
+    }
+    if (charset == "cp437") {
+        in_utf8 = false;
+        return true;
+    }
+    failure = failure_of(std::string(kCharsetVariable) + "=" + (setting ? setting : ""),
+                         "not a character set of the printer (utf-8 or cp437)");
+    return false;
+}
 
 
 // Opens the printer file for appending. Opening a FIFO waits for its reader;
@@ -39,7 +69,7 @@ int open_printer_file(const std::string& path, std::string& why) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) return fd;
         if (errno == EINTR && !termination_requested()) continue;
-        why = errno == EINTR ? std::string(kPrintingInterrupted) : "cannot be opened: " + system_error_text(errno);
+        why = errno == EINTR ? std::string(kPrintingInterrupted) : system_error_text(errno);
         return -1;
     }
 }
@@ -72,35 +102,39 @@ void wait_until_writable(int fd) {
 
 }  // namespace
 
-Printer::Printer(Kind kind, std::string name, int fd, int child_pid, long long start_size)
-    : kind_(kind), name_(std::move(name)), fd_(fd), child_pid_(child_pid), start_size_(start_size) {}
+Printer::Printer(Kind kind, std::string name, int fd, int child_pid, long long start_size, bool in_utf8)
+    : kind_(kind), name_(std::move(name)), fd_(fd), child_pid_(child_pid), start_size_(start_size),
+      in_utf8_(in_utf8) {}
 
-std::unique_ptr<Printer> Printer::open(PrinterUse use, const std::string& data_file, std::string& error) {
+std::unique_ptr<Printer> Printer::open(PrinterUse use, const std::string& data_file, PrinterFailure& failure) {
     const char* setting = std::getenv("PRN");
     std::string prn = setting ? setting : "";
 
-    if (prn.empty()) prn = kDefaultPrinterFile;
+    // A PRN of blanks only is as good as unset.
+    if (without_trailing_blanks(prn).empty()) prn = kDefaultPrinterFile;
+
+    bool in_utf8 = true;
+    if (!read_printer_charset(in_utf8, failure)) return nullptr;
 
     if (prn == "-") {
         if (use == PrinterUse::full_screen) {
-            error = describe_printer("-") +
-                    ": standard output cannot be the printer of the full-screen program";
+            failure = failure_of(prn, "standard output is the screen");
             return nullptr;
         }
         if (!data_file.empty() && reaches_data_file("/proc/self/fd/1", data_file)) {
-            error = describe_printer("-") + ": standard output is the data file " + data_file +
-                    " or one of its companion files; nothing is printed into it";
+            failure = failure_of(prn, "standard output is the data file " + data_file +
+                                          " or one of its companion files; nothing is printed into it");
             return nullptr;
         }
         // What the program wrote through stdio comes first.
         std::fflush(stdout);
-        return std::unique_ptr<Printer>(new Printer(Kind::standard_output, prn, STDOUT_FILENO, -1, -1));
+        return std::unique_ptr<Printer>(new Printer(Kind::standard_output, prn, STDOUT_FILENO, -1, -1, in_utf8));
     }
 
     if (prn[0] == '|') {
         std::string command = prn.substr(1);
         if (command.find_first_not_of(" \t") == std::string::npos) {
-            error = describe_printer(prn) + ": no command after '|'";
+            failure = failure_of(prn, "no command after '|'", true);
             return nullptr;
         }
         // A batch command's own output shares standard output: ours first.
@@ -112,21 +146,21 @@ std::unique_ptr<Printer> Printer::open(PrinterUse use, const std::string& data_f
         int pid = -1;
         std::string why;
         if (!start_printer_command(command, use, fd, pid, why)) {
-            error = describe_printer(prn) + ": " + why;
+            failure = failure_of(prn, why, true);
             return nullptr;
         }
-        return std::unique_ptr<Printer>(new Printer(Kind::command, prn, fd, pid, -1));
+        return std::unique_ptr<Printer>(new Printer(Kind::command, prn, fd, pid, -1, in_utf8));
     }
 
     if (!data_file.empty() && reaches_data_file(prn, data_file)) {
-        error = describe_printer(prn) + ": is the data file " + data_file +
-                " or one of its companion files; nothing is printed into it";
+        failure = failure_of(prn, "is the data file " + data_file +
+                                      " or one of its companion files; nothing is printed into it");
         return nullptr;
     }
     std::string why;
     FileDescriptor fd(open_printer_file(prn, why));
     if (fd.get() < 0 || !lock_printer_file(fd.get(), why)) {
-        error = describe_printer(prn) + ": " + why;
+        failure = failure_of(prn, why);
         return nullptr;
     }
     // A device or a FIFO that takes no more bytes is waited for in slices.
@@ -134,13 +168,13 @@ std::unique_ptr<Printer> Printer::open(PrinterUse use, const std::string& data_f
     struct stat info {};
     const long long start_size =
         ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
-    return std::unique_ptr<Printer>(new Printer(Kind::file, prn, fd.release(), -1, start_size));
+    return std::unique_ptr<Printer>(new Printer(Kind::file, prn, fd.release(), -1, start_size, in_utf8));
 }
 
-void Printer::note_failure(std::string message) {
+void Printer::note_failure(std::string reason) {
     if (failed_) return;
     failed_ = true;
-    failure_ = describe_printer(name_) + ": " + message;
+    failure_ = std::move(reason);
 }
 
 bool Printer::flush_buffer() {
@@ -177,7 +211,9 @@ bool Printer::write_bytes(std::string_view bytes) {
 }
 
 bool Printer::write_line(std::string_view line) {
-    if (!write_bytes(line)) return false;
+    if (failed_ || closed_) return false;
+    if (in_utf8_) append_cp437_as_utf8(buffer_, line);
+    else buffer_.append(line);
     return write_bytes("\r\n");
 }
 
@@ -196,9 +232,9 @@ void Printer::cut_back() {
                     system_error_text(errno);
 }
 
-bool Printer::close(std::string& error) {
+bool Printer::close(PrinterFailure& failure) {
     if (closed_) {
-        if (!close_result_) error = failure_;
+        if (!close_result_) failure = failure_of(name_, failure_, kind_ == Kind::command);
         return close_result_;
     }
     if (!buffer_.empty()) flush_buffer();
@@ -211,25 +247,25 @@ bool Printer::close(std::string& error) {
     }
     fd_ = -1;
     if (kind_ == Kind::command) {
-        const std::string command_failure = wait_for_printer_command(child_pid_);
+        const std::string command_failure = wait_for_printer_command(child_pid_, name_.substr(1));
         child_pid_ = -1;
         // A command that stopped reading and then failed (one that was not
         // found, say) is told by how it ended, which says why; the first
         // thing that went wrong is reported otherwise.
         if (!command_failure.empty() && reader_stopped_) {
-            failure_ = describe_printer(name_) + ": " + command_failure + " (it stopped reading)";
+            failure_ = command_failure;
         } else if (!command_failure.empty()) {
             note_failure(command_failure);
         }
     }
     close_result_ = !failed_;
-    if (!close_result_) error = failure_;
+    if (!close_result_) failure = failure_of(name_, failure_, kind_ == Kind::command);
     return close_result_;
 }
 
 Printer::~Printer() {
     if (!closed_) {
-        std::string ignored;
+        PrinterFailure ignored;
         close(ignored);
     }
 }
@@ -237,31 +273,32 @@ Printer::~Printer() {
 bool PrinterOnFirstLine::opened() {
     if (printer_) return true;
     if (open_failed_) return false;
-    printer_ = Printer::open(use_, data_file_, open_error_);
+    printer_ = Printer::open(use_, data_file_, open_failure_);
     open_failed_ = printer_ == nullptr;
     return !open_failed_;
 }
 
-bool PrinterOnFirstLine::close(std::string& error) {
+bool PrinterOnFirstLine::close(PrinterFailure& failure) {
     if (open_failed_) {
-        error = open_error_;
+        failure = open_failure_;
         return false;
     }
-    return !printer_ || printer_->close(error);
+    return !printer_ || printer_->close(failure);
 }
 
 ReportOutcome print_on_printer(PrinterUse use, const std::string& data_file,
                                const std::function<ReportOutcome(LineSink&)>& print) {
     PrinterOnFirstLine printer(use, data_file);
     ReportOutcome outcome = print(printer);
-    std::string error;
-    const bool closed = printer.close(error);
+    PrinterFailure failure;
+    const bool closed = printer.close(failure);
     // A report that failed to send a line, or a close that failed, is told
     // in the printer's own words; a data file failure stays what it was.
     const bool printing_failed = outcome.printed() || outcome.kind == ReportOutcome::Kind::printer_failed;
     if (printing_failed && !closed) {
         outcome.kind = ReportOutcome::Kind::printer_failed;
-        outcome.message = error;
+        outcome.message = failure.message();
+        outcome.brief = failure.brief();
     }
     return with_termination_noted(std::move(outcome));
 }

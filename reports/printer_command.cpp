@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "base/system_error.h"
 #include "base/termination.h"
@@ -32,14 +33,39 @@ constexpr int kShellCommandNotFound = 127;
 constexpr int kShellCannotRun = 126;
 
 
-std::string describe_status(int status) {
+// The name of the program a simple command line runs, as the shell would
+// find it: its first word, after any assignments and exec (LANG=C exec lp). Empty
+// when the first word is none or the line does more than run one program (a
+// pipeline, a list, a substitution): any of its programs may be the one.
+std::string program_name(std::string_view command) {
+    constexpr std::string_view kBlanks = " \t";
+    constexpr std::string_view kWordEnds = " \t<>";
+    if (command.find_first_of(";|&()`$\n") != std::string_view::npos) return {};
+    for (;;) {
+        const size_t begin = command.find_first_not_of(kBlanks);
+        if (begin == std::string_view::npos) return {};
+        command.remove_prefix(begin);
+        const std::string_view word = command.substr(0, command.find_first_of(kWordEnds));
+        if (word.empty() || word.find_first_of("'\"\\*?[") != std::string_view::npos) return {};
+        if (word.find('=') == std::string_view::npos && word != "exec") return std::string(word);
+        command.remove_prefix(word.size());
+    }
+}
+
+// How the command ended, when it failed. The shell's statuses 127 and 126
+// say that the program was not found or could not be run: they are told as
+// the shell tells them, naming the program.
+std::string describe_status(int status, const std::string& command) {
     if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);
         if (code == 0) return {};
-        if (code == kShellCommandNotFound)
-            return "the printer command was not found (the shell exited with status 127)";
-        if (code == kShellCannotRun)
-            return "the printer command could not be run (the shell exited with status 126)";
+        if (code == kShellCommandNotFound || code == kShellCannotRun) {
+            const std::string program = program_name(command);
+            const char* what = code == kShellCommandNotFound ? "not found" : "cannot be run";
+            if (!program.empty()) return program + ": " + what;
+            return code == kShellCommandNotFound ? "a program it runs was not found"
+                                                 : "a program it runs cannot be run";
+        }
         return "the command exited with status " + std::to_string(code);
     }
     if (WIFSIGNALED(status)) return "the command was ended by signal " + std::to_string(WTERMSIG(status));
@@ -118,12 +144,12 @@ bool start_printer_command(const std::string& command, PrinterUse use, int& writ
     return true;
 }
 
-std::string wait_for_printer_command(int child_pid) {
+std::string wait_for_printer_command(int child_pid, const std::string& command) {
     // Short slices at first: a command usually ends as soon as its input does.
     for (int slice = 1;; slice = std::min(slice * 2, kPrinterWaitSliceMs)) {
         int status = 0;
         const pid_t ended = waitpid(child_pid, &status, WNOHANG);
-        if (ended == child_pid) return describe_status(status);
+        if (ended == child_pid) return describe_status(status, command);
         if (ended < 0 && errno != EINTR) return "cannot wait for the command: " + system_error_text(errno);
         if (termination_requested()) {
             end_command(child_pid);

@@ -23,9 +23,10 @@ void wait_briefly(int milliseconds);
 bool start_printer_command(const std::string& command, PrinterUse use, int& write_fd, int& child_pid,
                            std::string& error_text);
 
-// Waits for the command to end: its failure as a text, or an empty text. On a
-// termination request the command is ended instead (SIGTERM, then SIGKILL
-// when it lingers) and the text is kPrintingInterrupted.
-std::string wait_for_printer_command(int child_pid);
+// Waits for the command to end: its failure as a text ("the command exited
+// with status 1", "lp: not found"), or an empty text. On a termination
+// request the command is ended instead (SIGTERM, then SIGKILL when it
+// lingers) and the text is kPrintingInterrupted.
+std::string wait_for_printer_command(int child_pid, const std::string& command);
 
 }  // namespace orviks

@@ -18,7 +18,12 @@ struct ReportOutcome {
     enum class Kind { printed, bad_date, data_file_failed, printer_failed, interrupted };
     Kind kind = Kind::printed;
     std::string message;  // what failed, naming the date, the data file or the printer
+    // A printer failure in few words ("the command exited with status 1");
+    // empty where the message is already brief.
+    std::string brief;
     bool printed() const { return kind == Kind::printed; }
+    // What failed, as a place with little room shows it.
+    const std::string& brief_reason() const { return brief.empty() ? message : brief; }
 };
 
 }  // namespace orviks

@@ -32,10 +32,13 @@ protected:
     // Runs orviks --calendar MONTH in the work directory, PRN set to prn (or
     // unset), and gathers its exit status and output.
     CommandRun run(const std::string& month, const char* prn = nullptr) {
+        return run_with(" --calendar " + shell_quoted(month), prn);
+    }
+    // The same with the arguments as shell text.
+    CommandRun run_with(const std::string& arguments, const char* prn) {
         std::string command = "cd " + shell_quoted(directory.path().string()) + " && ";
         command += prn ? "PRN=" + shell_quoted(prn) + " " : std::string("unset PRN; ");
-        command += shell_quoted(ORVIKS_BINARY) + " --calendar " + shell_quoted(month) +
-                   " > out.txt 2> err.txt < /dev/null";
+        command += shell_quoted(ORVIKS_BINARY) + arguments + " > out.txt 2> err.txt < /dev/null";
         CommandRun result;
         const int status = std::system(command.c_str());
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -64,8 +67,9 @@ TEST_F(CalendarCommandTest, DashPutsThePrintoutAloneOnStandardOutput) {
     EXPECT_EQ(result.err, "");
 }
 
-TEST_F(CalendarCommandTest, AMonthThatIsNotMmYyIsRefusedWithStatusTwo) {
-    for (const char* month : {"13/89", "00/89", "1/89", "01/8", "01-89", "0a/89", "01/89x", " 1/89", "01/ 9", ""}) {
+TEST_F(CalendarCommandTest, AMonthThatIsNotAMonthIsRefusedWithStatusTwo) {
+    for (const char* month : {"13/89", "00/89", "01/8", "01-89", "0a/89", "01/89x", " 1/89", "01/ 9", "", "001/89",
+                              "1987-12", "2088-01", "2026-13", "2026-0", "26-01", "2026/01", "2026-01-05"}) {
         CommandRun result = run(month);
         EXPECT_EQ(result.status, 2) << "\"" << month << "\"";
         EXPECT_EQ(result.out, "") << month;
@@ -76,11 +80,29 @@ TEST_F(CalendarCommandTest, AMonthThatIsNotMmYyIsRefusedWithStatusTwo) {
     }
 }
 
-TEST_F(CalendarCommandTest, EveryYearOfTheWindowIsAccepted) {
-    for (const char* month : {"01/00", "12/87", "01/88", "12/99"}) {
+TEST_F(CalendarCommandTest, EveryYearOfTheWindowIsAcceptedInEachForm) {
+    for (const char* month : {"01/00", "12/87", "01/88", "12/99", "1/89", "1988-01", "2087-12", "2026-2"}) {
         CommandRun result = run(month, "/dev/null");
         EXPECT_EQ(result.status, 0) << month << ": " << result.err;
     }
+}
+
+// The month in each form prints its calendar; without one, this month's.
+TEST_F(CalendarCommandTest, EachFormOfAMonthPrintsItsCalendar) {
+    for (const char* month : {"12/89", "2026-12", "1989-12", "2026-1"}) {
+        CommandRun result = run(month, "-");
+        EXPECT_EQ(result.status, 0) << month << ": " << result.err;
+    }
+    EXPECT_EQ(run("1989-12", "-").out, golden("calendar_1289.txt"));
+    EXPECT_EQ(run("2026-12", "-").out, golden("calendar_1226.txt"));
+    EXPECT_EQ(run("1/89", "-").out, golden("calendar_0189.txt"));
+
+    // Without a month: this month's, the month the date command names.
+    const std::string this_month = run_with(" --calendar $(date +%Y-%m)", "-").out;
+    CommandRun result = run_with(" --calendar", "-");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, this_month);
+    EXPECT_NE(this_month, "");
 }
 
 TEST_F(CalendarCommandTest, APrinterFailureIsStatusOneWithAMessage) {

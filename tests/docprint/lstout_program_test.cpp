@@ -130,12 +130,16 @@ const ProgramCase kCases[] = {
     {"NUL bytes printed", std::string("a\0b\n", 4), {"doc.txt"}, kUnset, "PRN.TXT", "", std::string("a\0b\r\n\f", 6),
      kPrinted, "", 0},
     {"empty document", "", {"doc.txt"}, kUnset, "PRN.TXT", "", "\f", kPrinted, "", 0},
+    // Bytes beyond ASCII, code page or UTF-8, are printed as they are.
+    {"bytes beyond ASCII as they are", "M\x81ller Caf\xC3\xA9 \xC9\xCD\xBB\r\n", {"doc.txt"}, kUnset, "PRN.TXT", "",
+     "M\x81ller Caf\xC3\xA9 \xC9\xCD\xBB\r\n\f", kPrinted, "", 0},
     {"further arguments ignored", kDoc, {"doc.txt", "other.txt"}, kUnset, "PRN.TXT", "", kDocPrinted, kPrinted, "", 0},
 
     // Destinations.
     {"PRN.TXT appended", kDoc, {"doc.txt"}, kUnset, "PRN.TXT", "earlier\r\n\f", "earlier\r\n\f" + kDocPrinted,
      kPrinted, "", 0},
     {"empty PRN is PRN.TXT", kDoc, {"doc.txt"}, "", "PRN.TXT", "", kDocPrinted, kPrinted, "", 0},
+    {"blank PRN is PRN.TXT", kDoc, {"doc.txt"}, "   ", "PRN.TXT", "", kDocPrinted, kPrinted, "", 0},
     {"PRN names a file, appended", kDoc, {"doc.txt"}, "out.prn", "out.prn", "earlier\f", "earlier\f" + kDocPrinted,
      kPrinted, "", 0},
     {"PRN=- prints on standard output, console on standard error", kDoc, {"doc.txt"}, "-", "PRN.TXT", "",
@@ -182,6 +186,22 @@ TEST_F(LstoutProgram, PrintsAndReportsAsSet) {
         }
         fs::remove(dir_ / "PRN.TXT");
         fs::remove(dir_ / c.printer_file);
+    }
+}
+
+// PRN_CHARSET is ORVIKS's alone: a document's bytes go out as they are,
+// whatever it says.
+TEST_F(LstoutProgram, PrintsTheDocumentsBytesWhateverPrnCharsetSays) {
+    const std::string document = "M\x81ller Caf\xC3\xA9 \xC9\xCD\xBB\r\n";
+    write_file(dir_ / "doc.txt", document);
+    for (const char* charset : {"utf-8", "cp437", "latin1"}) {
+        SCOPED_TRACE(charset);
+        ::setenv("PRN_CHARSET", charset, 1);
+        const RunResult result = run({"doc.txt"}, kUnset);
+        ::unsetenv("PRN_CHARSET");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(read_file(dir_ / "PRN.TXT"), document + "\f");
+        fs::remove(dir_ / "PRN.TXT");
     }
 }
 

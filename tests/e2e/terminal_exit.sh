@@ -55,11 +55,14 @@ for E2E_TERM in linux vt100; do
     e2e_kill_session
 done
 
-# TERM=dumb has no cursor addressing: refused as an unset TERM is.
+# TERM=dumb has no cursor addressing: refused as an unset TERM is, before
+# the data file is created.
 E2E_TERM=dumb
+rm -f "$E2E_DIR/TEST.DAT"
 e2e_start 80 25 "$ORVIKS_BIN" TEST.DAT
 e2e_expect_equal "exit status under TERM=dumb" 1 "$(e2e_wait_exit)"
 e2e_wait_for "orviks: the terminal type is unknown or unusable (TERM=dumb)"
+[ ! -e "$E2E_DIR/TEST.DAT" ] || e2e_fail "the refused start under TERM=dumb created TEST.DAT"
 e2e_kill_session
 
 echo "terminal exit: passed"

@@ -27,18 +27,24 @@ using namespace print_testing;
 struct PrintResult {
     bool opened = false;
     bool closed = false;
-    std::string error;
+    std::string error;  // the failure's message
+    std::string brief;  // and its brief form
 };
 
 PrintResult print_lines(PrinterUse use, std::initializer_list<std::string_view> lines,
                         const std::string& data_file = "") {
     PrintResult result;
-    std::unique_ptr<Printer> printer = Printer::open(use, data_file, result.error);
+    PrinterFailure failure;
+    std::unique_ptr<Printer> printer = Printer::open(use, data_file, failure);
+    result.error = failure.message();
+    result.brief = failure.brief();
     if (!printer) return result;
     result.opened = true;
     for (std::string_view line : lines) printer->write_line(line);
     printer->page_eject();
-    result.closed = printer->close(result.error);
+    result.closed = printer->close(failure);
+    result.error = failure.message();
+    result.brief = failure.brief();
     return result;
 }
 
@@ -47,7 +53,7 @@ protected:
     ScopedWorkDirectory directory;
 };
 
-TEST_F(PrinterTest, UnsetOrEmptyPrnAppendsToPrnTxtInTheCurrentDirectory) {
+TEST_F(PrinterTest, UnsetEmptyOrBlankPrnAppendsToPrnTxtInTheCurrentDirectory) {
     {
         ScopedEnvironment prn("PRN", std::nullopt);
         PrintResult first = print_lines(PrinterUse::full_screen, {"first", ""});
@@ -58,19 +64,61 @@ TEST_F(PrinterTest, UnsetOrEmptyPrnAppendsToPrnTxtInTheCurrentDirectory) {
         PrintResult second = print_lines(PrinterUse::batch, {"second"});
         EXPECT_TRUE(second.closed) << second.error;
     }
-    EXPECT_EQ(read_file("PRN.TXT"), "first\r\n\r\n\fsecond\r\n\f");
+    {
+        ScopedEnvironment prn("PRN", "   ");
+        PrintResult third = print_lines(PrinterUse::batch, {"third"});
+        EXPECT_TRUE(third.closed) << third.error;
+    }
+    EXPECT_EQ(read_file("PRN.TXT"), "first\r\n\r\n\fsecond\r\n\fthird\r\n\f");
+    EXPECT_FALSE(fs::exists("   "));
+}
+
+// The lines hold code page 437 bytes: UTF-8 on the printer unless
+// PRN_CHARSET=cp437 asks for the bytes as they are; the line ends and the
+// page eject are the same in both.
+TEST_F(PrinterTest, PrintedTextIsUtf8UnlessPrnCharsetIsCp437) {
+    const std::string_view line = "M\x81ller Caf\x82 Espa\xA4" "a \x9C" "5 \xC9\xCD\xBB \xE1";
+    const std::string utf8 = "Müller Café España £5 ╔═╗ ß\r\n\f";
+    const std::string cp437 = std::string(line) + "\r\n\f";
+    const struct {
+        std::optional<std::string> charset;
+        const std::string& printed;
+    } cases[] = {
+        {std::nullopt, utf8}, {"", utf8}, {"utf-8", utf8}, {"UTF-8", utf8}, {"utf8", utf8},
+        {"cp437", cp437},     {"CP437", cp437},
+    };
+    ScopedEnvironment prn("PRN", "printout");
+    for (const auto& c : cases) {
+        ScopedEnvironment charset("PRN_CHARSET", c.charset);
+        fs::remove("printout");
+        PrintResult result = print_lines(PrinterUse::batch, {line});
+        EXPECT_TRUE(result.closed) << result.error;
+        EXPECT_EQ(read_file("printout"), c.printed) << c.charset.value_or("(unset)");
+    }
+}
+
+TEST_F(PrinterTest, APrnCharsetItDoesNotKnowIsRefused) {
+    ScopedEnvironment prn("PRN", "printout");
+    for (const char* charset : {"latin1", "437", "utf-16"}) {
+        ScopedEnvironment setting("PRN_CHARSET", charset);
+        PrintResult result = print_lines(PrinterUse::batch, {"line"});
+        EXPECT_FALSE(result.opened) << charset;
+        EXPECT_EQ(result.error, "PRN_CHARSET=" + std::string(charset) +
+                                    ": not a character set of the printer (utf-8 or cp437)");
+    }
+    EXPECT_FALSE(fs::exists("printout"));
 }
 
 TEST_F(PrinterTest, ANamedFileIsAppendedToNeverTruncated) {
     write_file("printout", "earlier\r\n");
     ScopedEnvironment prn("PRN", (directory.path() / "printout").string());
     {
-        std::string error;
+        PrinterFailure error;
         std::unique_ptr<Printer> printer = Printer::open(PrinterUse::full_screen, "", error);
-        ASSERT_TRUE(printer) << error;
+        ASSERT_TRUE(printer) << error.message();
         EXPECT_TRUE(printer->write_line("title"));
         EXPECT_TRUE(printer->write_line_after_page_eject("next page"));
-        EXPECT_TRUE(printer->close(error)) << error;
+        EXPECT_TRUE(printer->close(error)) << error.message();
     }
     EXPECT_EQ(read_file("printout"), "earlier\r\ntitle\r\n\fnext page\r\n");
     EXPECT_FALSE(std::filesystem::exists("PRN.TXT"));
@@ -79,12 +127,12 @@ TEST_F(PrinterTest, ANamedFileIsAppendedToNeverTruncated) {
 TEST_F(PrinterTest, ManyLinesArriveWhole) {
     ScopedEnvironment prn("PRN", "big");
     std::string line(79, 'x');
-    std::string error;
+    PrinterFailure error;
     {
         std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
-        ASSERT_TRUE(printer) << error;
+        ASSERT_TRUE(printer) << error.message();
         for (int i = 0; i < 2000; ++i) ASSERT_TRUE(printer->write_line(line));
-        ASSERT_TRUE(printer->close(error)) << error;
+        ASSERT_TRUE(printer->close(error)) << error.message();
     }
     EXPECT_EQ(read_file("big").size(), 2000u * 81u);
 }
@@ -101,8 +149,8 @@ TEST_F(PrinterTest, AnUnwritablePathIsAnErrorNamingItAndTheSystemsReason) {
         ScopedEnvironment prn("PRN", c.path);
         PrintResult result = print_lines(PrinterUse::batch, {"line"});
         EXPECT_FALSE(result.opened) << c.path;
-        EXPECT_NE(result.error.find(c.path), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        EXPECT_EQ(result.error, c.path + ": " + c.reason);
+        EXPECT_EQ(result.brief, result.error);
     }
 }
 
@@ -127,7 +175,7 @@ TEST_F(PrinterTest, DashIsRefusedInTheFullScreenProgram) {
     CapturedStandardOutput output(directory.path() / "stdout");
     PrintResult result = print_lines(PrinterUse::full_screen, {"never shown"});
     EXPECT_FALSE(result.opened);
-    EXPECT_NE(result.error.find("\"-\""), std::string::npos) << result.error;
+    EXPECT_EQ(result.error, "-: standard output is the screen");
     EXPECT_EQ(output.text(), "");
 }
 
@@ -160,17 +208,33 @@ TEST_F(PrinterTest, ACommandThatExitsWithAFailureIsAPrinterFailure) {
     PrintResult result = print_lines(PrinterUse::batch, {"line"});
     ASSERT_TRUE(result.opened) << result.error;
     EXPECT_FALSE(result.closed);
-    EXPECT_NE(result.error.find("|cat > /dev/null; exit 3"), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("status 3"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error, "|cat > /dev/null; exit 3: the command exited with status 3");
+    EXPECT_EQ(result.brief, "the command exited with status 3");
 }
 
-TEST_F(PrinterTest, ACommandThatIsNotFoundSaysSo) {
-    for (PrinterUse use : {PrinterUse::full_screen, PrinterUse::batch}) {
-        ScopedEnvironment prn("PRN", "|no-such-printer-command-here");
-        PrintResult result = print_lines(use, {"line"});
-        EXPECT_FALSE(result.opened && result.closed);
-        EXPECT_NE(result.error.find("|no-such-printer-command-here"), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find("the printer command was not found"), std::string::npos) << result.error;
+// The shell's "not found" and "cannot be run" name the program of a simple
+// command; of a pipeline or a list, any of its programs may be the one.
+TEST_F(PrinterTest, ACommandThatIsNotFoundOrCannotBeRunSaysSo) {
+    write_file("not-executable", "echo never\n");
+    const struct {
+        std::string prn;
+        std::string brief;
+    } cases[] = {
+        {"|no-such-printer-command-here", "no-such-printer-command-here: not found"},
+        {"|  LANG=C exec no-such-lp -d office", "no-such-lp: not found"},
+        {"|no-such-lp>/dev/null", "no-such-lp: not found"},
+        {"|./not-executable", "./not-executable: cannot be run"},
+        {"|cat | no-such-lp", "a program it runs was not found"},
+        {"|cat >/dev/null; no-such-lp", "a program it runs was not found"},
+    };
+    for (const auto& c : cases) {
+        for (PrinterUse use : {PrinterUse::full_screen, PrinterUse::batch}) {
+            ScopedEnvironment prn("PRN", c.prn);
+            PrintResult result = print_lines(use, {"line"});
+            EXPECT_FALSE(result.opened && result.closed);
+            EXPECT_EQ(result.brief, c.brief) << c.prn;
+            EXPECT_EQ(result.error, c.prn + ": " + c.brief);
+        }
     }
 }
 
@@ -178,22 +242,22 @@ TEST_F(PrinterTest, ABarBarWithoutACommandIsRefused) {
     ScopedEnvironment prn("PRN", "| ");
     PrintResult result = print_lines(PrinterUse::batch, {"line"});
     EXPECT_FALSE(result.opened);
-    EXPECT_NE(result.error.find("no command"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error, "| : no command after '|'");
 }
 
 TEST_F(PrinterTest, ACommandThatStopsReadingIsAFailureNotTheEndOfTheProgram) {
     // The command reads ten bytes and exits successfully; far more than a
     // pipe holds is written after it, so the writes meet a broken pipe.
     ScopedEnvironment prn("PRN", "|head -c 10 > /dev/null");
-    std::string error;
+    PrinterFailure error;
     std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
-    ASSERT_TRUE(printer) << error;
+    ASSERT_TRUE(printer) << error.message();
     const std::string line(200, 'x');
     bool all_written = true;
     for (int i = 0; i < 5000 && all_written; ++i) all_written = printer->write_line(line);
     EXPECT_FALSE(all_written);
     EXPECT_FALSE(printer->close(error));
-    EXPECT_NE(error.find("stopped reading"), std::string::npos) << error;
+    EXPECT_NE(error.message().find("stopped reading"), std::string::npos) << error.message();
 
     // No SIGPIPE is left pending or blocked behind.
     sigset_t pending;
@@ -206,13 +270,13 @@ TEST_F(PrinterTest, ACommandThatStopsReadingIsAFailureNotTheEndOfTheProgram) {
 
 TEST_F(PrinterTest, AClosedPrinterGivesTheSameAnswerAgain) {
     ScopedEnvironment prn("PRN", "|exit 1");
-    std::string error;
+    PrinterFailure error;
     std::unique_ptr<Printer> printer = Printer::open(PrinterUse::batch, "", error);
-    ASSERT_TRUE(printer) << error;
+    ASSERT_TRUE(printer) << error.message();
     EXPECT_FALSE(printer->close(error));
-    std::string again;
+    PrinterFailure again;
     EXPECT_FALSE(printer->close(again));
-    EXPECT_EQ(again, error);
+    EXPECT_EQ(again.message(), error.message());
     EXPECT_FALSE(printer->write_line("after the close"));
 }
 
@@ -263,16 +327,16 @@ private:
 TEST_F(PrinterTest, ATerminationRequestEndsAPrintIntoACommandThatStopsReading) {
     ScopedEnvironment prn("PRN",
                           "|trap 'echo ended > command.ended; exit 1' TERM; for i in $(seq 20); do sleep 1; done");
-    std::string error;
+    PrinterFailure error;
     std::unique_ptr<Printer> printer = Printer::open(PrinterUse::full_screen, "", error);
-    ASSERT_TRUE(printer) << error;
+    ASSERT_TRUE(printer) << error.message();
     TerminationSignalLater signal(std::chrono::milliseconds(300));
     const std::string line(200, 'x');
     bool all_written = true;
     for (int i = 0; i < 20000 && all_written; ++i) all_written = printer->write_line(line);
     EXPECT_FALSE(all_written);
     EXPECT_FALSE(printer->close(error));
-    EXPECT_NE(error.find("printing was interrupted"), std::string::npos) << error;
+    EXPECT_NE(error.message().find("printing was interrupted"), std::string::npos) << error.message();
     EXPECT_EQ(read_file("command.ended"), "ended\n");
 }
 
