@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orviks {
 
@@ -16,5 +17,8 @@ int run_export_command(const std::string& record_file, const std::string& data_f
 int run_calendar_command(const std::string& month_text);
 // orviks --daily-report MM/DD/YY [DATAFILE]
 int run_daily_report_command(const std::string& date_text, const std::string& data_file);
+// orviks --export-ics FILE [--assignee NAME] [--from MM/DD/YY] [--ics-dates N] [DATAFILE]:
+// `arguments` are those after FILE, read by the command itself.
+int run_export_ics_command(const std::string& target, const std::vector<std::string>& arguments);
 
 }  // namespace orviks

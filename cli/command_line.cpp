@@ -31,6 +31,7 @@ struct OptionForm {
     CommandLine::Kind kind;
     const char* argument_name;  // nullptr when the option takes none
     bool takes_data_file;
+    bool reads_its_own_arguments = false;  // the rest go to the command as they are
 };
 
 constexpr OptionForm kOptions[] = {
@@ -38,6 +39,7 @@ constexpr OptionForm kOptions[] = {
     {"--calendar", CommandLine::Kind::calendar, "MM/YY", false},
     {"--import", CommandLine::Kind::import, "RECORDFILE", true},
     {"--export", CommandLine::Kind::export_records, "RECORDFILE", true},
+    {"--export-ics", CommandLine::Kind::export_calendar, "FILE", false, true},
     {"--help", CommandLine::Kind::help, nullptr, false},
     {"--version", CommandLine::Kind::version, nullptr, false},
 };
@@ -69,6 +71,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
             command.argument = arguments[1];
             next = 2;
         }
+        if (form.reads_its_own_arguments) {
+            command.command_arguments.assign(arguments.begin() + static_cast<long>(next), arguments.end());
+            return command;
+        }
         if (form.takes_data_file && arguments.size() > next) {
             if (!check_data_file_name(arguments[next], command)) return command;
             command.data_file = arguments[next];
@@ -87,10 +93,17 @@ std::string usage_text() {
            "  orviks --calendar MM/YY                     print the month calendar\n"
            "  orviks --import RECORDFILE [DATAFILE]       add the records of RECORDFILE\n"
            "  orviks --export RECORDFILE [DATAFILE]       write every record to RECORDFILE\n"
+           "  orviks --export-ics FILE [--assignee NAME] [--from MM/DD/YY] [--ics-dates N] [DATAFILE]\n"
+           "                                              write the activities as an iCalendar file\n"
            "  orviks --help | --version\n"
            "\n"
            "DATAFILE is ORVIKS.DAT in the current directory when none is given.\n"
            "RECORDFILE holds 178-byte activity records; - is standard output.\n"
+           "The calendar (FILE, - for standard output) holds one event per activity that falls\n"
+           "due, repeating by its rule to 12/31/87 from its first due date on or after --from\n"
+           "(today by default); --assignee keeps one person's activities; --ics-dates N lists\n"
+           "the due dates of the N days from --from instead of rules. Appointment times are in\n"
+           "the system's time zone (TZ, else /etc/localtime).\n"
            "Years are two digits: 88-99 are 1988-1999, 00-87 are 2000-2087.\n"
            "\n"
            "Keys on the screens:\n"
@@ -123,6 +136,8 @@ int run_batch_command(const CommandLine& command) {
         return run_import_command(command.argument, command.data_file);
     case CommandLine::Kind::export_records:
         return run_export_command(command.argument, command.data_file);
+    case CommandLine::Kind::export_calendar:
+        return run_export_ics_command(command.argument, command.command_arguments);
     case CommandLine::Kind::error:
         std::fprintf(stderr, "orviks: %s (see orviks --help)\n", command.error.c_str());
         return 2;

@@ -4,6 +4,7 @@
 //   orviks --calendar MM/YY                     the month calendar, no screen
 //   orviks --import RECORDFILE [DATAFILE]       add the records of RECORDFILE
 //   orviks --export RECORDFILE [DATAFILE]       write every record to RECORDFILE
+//   orviks --export-ics FILE [OPTIONS] [DATAFILE]  write the activities as a calendar
 //   orviks --help | --version
 #pragma once
 
@@ -15,10 +16,11 @@ namespace orviks {
 inline constexpr const char* kDefaultDataFileName = "ORVIKS.DAT";
 
 struct CommandLine {
-    enum class Kind { screen, daily_report, calendar, import, export_records, help, version, error };
+    enum class Kind { screen, daily_report, calendar, import, export_records, export_calendar, help, version, error };
     Kind kind = Kind::screen;
     std::string data_file = kDefaultDataFileName;
-    std::string argument;  // the date, the month or the record file
+    std::string argument;  // the date, the month, the record file or the calendar file
+    std::vector<std::string> command_arguments;  // after the argument, for a command that reads its own
     std::string error;     // for Kind::error: the one-line message
 };
 

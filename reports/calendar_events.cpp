@@ -220,6 +220,7 @@ bool write_calendar(const std::vector<ActivityRecord>& records, const CalendarSe
         if (first_days.back() >= 0) any_time_of_day = any_time_of_day || CalendarBuilder::has_time_of_day(record);
     }
     count = {};
+    count.with_time_of_day = any_time_of_day;
     const CalendarBuilder::Frame frame = builder.frame(any_time_of_day);
     if (!write(frame.head)) return false;
     for (size_t i = 0; i < records.size(); ++i) {

@@ -60,6 +60,7 @@ private:
 struct CalendarCount {
     size_t exported = 0;
     size_t left_out = 0;
+    bool with_time_of_day = false;  // whether an event starts at a time of day
 };
 
 // Writes the calendar of the records, in their order, part by part into
