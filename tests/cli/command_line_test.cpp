@@ -35,6 +35,10 @@ TEST(CommandLineParser, Forms) {
         {{"--import", "in.rec"}, Kind::import, "ORVIKS.DAT", "in.rec"},
         {{"--export", "-", "x.dat"}, Kind::export_records, "x.dat", "-"},
         {{"--export", "out", std::string(41, 'x')}, Kind::export_records, std::string(41, 'x'), "out"},
+        // --export-ics reads the arguments after FILE itself.
+        {{"--export-ics", "x.ics"}, Kind::export_calendar, "ORVIKS.DAT", "x.ics"},
+        {{"--export-ics", "-", "--from", "01/02/89", "x.dat"}, Kind::export_calendar, "ORVIKS.DAT", "-"},
+        {{"--export-ics"}, Kind::error, "ORVIKS.DAT", ""},
         {{"--help"}, Kind::help, "ORVIKS.DAT", ""},
         {{"--version"}, Kind::version, "ORVIKS.DAT", ""},
         {{"--version", "x"}, Kind::error, "ORVIKS.DAT", ""},
@@ -52,6 +56,11 @@ TEST(CommandLineParser, Forms) {
         } else {
             EXPECT_EQ(command.data_file, c.data_file) << shown;
             EXPECT_EQ(command.argument, c.argument) << shown;
+            if (c.kind == Kind::export_calendar) {
+                EXPECT_EQ(command.command_arguments,
+                          std::vector<std::string>(c.arguments.begin() + 2, c.arguments.end()))
+                    << shown;
+            }
         }
     }
 }
@@ -59,7 +68,8 @@ TEST(CommandLineParser, Forms) {
 TEST(CommandLineParser, HelpNamesEveryFormTheKeysAndThePrinter) {
     std::string help = usage_text();
     for (const char* wanted : {"--daily-report MM/DD/YY", "--calendar MM/YY", "--import RECORDFILE",
-                               "--export RECORDFILE", "--help", "--version", "F10", "Esc", "PRN"})
+                               "--export RECORDFILE", "--export-ics FILE", "--assignee NAME", "--from MM/DD/YY",
+                               "--ics-dates N", "--help", "--version", "F10", "Esc", "PRN"})
         EXPECT_NE(help.find(wanted), std::string::npos) << wanted;
 }
 
