@@ -20,6 +20,17 @@ constexpr const char* kProductId = "-//ORVIKS//Activity scheduler//EN";
 constexpr const char* kMoneyProperty = "X-ORVIKS-MONEY-REQUIRED";
 constexpr const char* kPriorityProperty = "X-ORVIKS-PRIORITY";
 
+// A field's text for the calendar: each code page byte as its character in
+// UTF-8 (the symbols of the control bytes too, which a calendar's text may
+// not hold as they are), trailing blanks dropped.
+std::string calendar_text_of(std::string_view field) {
+    std::string text;
+    for (const char c : field) append_utf8(text, cp437_glyph(static_cast<uint8_t>(c)));
+    const size_t end = text.find_last_not_of(' ');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
 // The appointment time in minutes after midnight: the hours 01-11 as they
 // are in the morning and 12 hours later in the afternoon, 12 and 00 as hour
 // 0 with AM and hour 12 with PM. None without an appointment time, or when
@@ -79,14 +90,6 @@ std::string description_of(const ActivityRecord& record) {
 
 }  // namespace
 
-std::string calendar_text_of(std::string_view field) {
-    std::string text;
-    for (const char c : field) append_utf8(text, cp437_glyph(static_cast<uint8_t>(c)));
-    const size_t end = text.find_last_not_of(' ');
-    text.resize(end == std::string::npos ? 0 : end + 1);
-    return text;
-}
-
 CalendarBuilder::CalendarBuilder(const ScheduleWindow& window, CalendarSettings settings)
     : window_(window), settings_(std::move(settings)) {
     first_day_ = window_.day_number(settings_.from);
@@ -110,10 +113,13 @@ CalendarBuilder::Frame CalendarBuilder::frame(bool with_time_zone) const {
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
     if (!settings_.title.empty()) add_x_property(calendar.get(), "X-WR-CALNAME", settings_.title);
-    if (with_time_zone && settings_.zone.kind == CalendarZone::Kind::named) {
+    icalcomponent* zone_data =
+        with_time_zone && settings_.zone.kind == CalendarZone::Kind::named ? icaltimezone_get_component(settings_.zone.zone)
+                                                                           : nullptr;
+    if (zone_data != nullptr) {
         // libical's own zone, under the plain name of the zone database, its
         // history before the period taken away.
-        icalcomponent* zone = icalcomponent_new_clone(icaltimezone_get_component(settings_.zone.zone));
+        icalcomponent* zone = icalcomponent_new_clone(zone_data);
         icalproperty* tzid = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
         if (tzid != nullptr) icalproperty_set_tzid(tzid, settings_.zone.name.c_str());
         icaltimetype start = date_of(settings_.from);

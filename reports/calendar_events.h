@@ -75,8 +75,4 @@ struct CalendarText {
 };
 CalendarText build_calendar_text(const std::vector<ActivityRecord>& records, const CalendarSettings& settings);
 
-// A field's text for the calendar: each code page byte as its character in
-// UTF-8 (the symbols of the control bytes too), trailing blanks dropped.
-std::string calendar_text_of(std::string_view field);
-
 }  // namespace orviks
