@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -109,6 +108,18 @@ std::vector<std::string> lines_starting(const std::string& calendar, const std::
         if (line == "BEGIN:VTIMEZONE") in_zone = true;
     }
     return found;
+}
+
+// Lower-case hexadecimal 8-4-4-4-12, version 4, the variant of RFC 4122.
+bool is_random_uuid(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = text[i];
+        if (dash != (c == '-')) return false;
+        if (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return text[14] == '4' && std::string("89ab").find(text[19]) != std::string::npos;
 }
 
 class CalendarExport : public testing::Test {
@@ -261,8 +272,7 @@ TEST_F(CalendarExport, UidsStayTheSameFromExportToExport) {
     EXPECT_EQ(stored_identifier(), "");
     ASSERT_TRUE(run({}).ok);
     const std::string identifier = stored_identifier();
-    EXPECT_TRUE(std::regex_match(identifier, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << identifier;
+    EXPECT_TRUE(is_random_uuid(identifier)) << identifier;
     const std::vector<std::string> first = lines_starting(read_bytes(target), "UID:");
     EXPECT_EQ(first.front(), "UID:" + identifier + "-08000001");
 
