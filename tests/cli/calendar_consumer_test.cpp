@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -98,8 +99,8 @@ protected:
             uint8_t bytes[96];
             for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
             ActivityRecord record = test::calendar_case_from_bytes(bytes, sizeof bytes).record;
-            std::snprintf(record.record_key, sizeof record.record_key, "%07d", 1000000 + n);
-            record.record_key[7] = 'R';
+            const std::string key = std::to_string(1000000 + n) + "R";
+            std::memcpy(record.record_key, key.data(), sizeof record.record_key);
             records.push_back(record);
         }
         SqliteStore data;

@@ -393,8 +393,7 @@ TEST_F(CalendarExport, FailuresNameTheFileAndLeaveNothingBehind) {
 TEST_F(CalendarExport, AWriteThatFailsPartWayLeavesTheEarlierCalendarAsItWas) {
     std::vector<ActivityRecord> many;
     for (int i = 0; i < 400; ++i) {
-        char key[9];
-        std::snprintf(key, sizeof key, "1%07d", i);
+        const std::string key = std::to_string(10000000 + i);
         many.push_back(Activity(key, "WEEKDAYS").weekly(" XXXXX ", 1, 52));
     }
     store(many);
