@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -11,8 +13,8 @@ namespace orviks::sqlite {
 
 namespace {
 
-// The layout of a data file; application_id is "ORVK".
-constexpr const char* kCreateLayout =
+// The tables of the activities, the whole layout of version 1.
+constexpr const char* kActivityTables =
     "CREATE TABLE IF NOT EXISTS activity ("
     " record_key BLOB NOT NULL PRIMARY KEY,"
     " activity_name BLOB NOT NULL, name_order INTEGER NOT NULL,"
@@ -24,9 +26,22 @@ constexpr const char* kCreateLayout =
     "CREATE INDEX IF NOT EXISTS activity_by_assignee ON activity (assigned_to, assignee_order);"
     "CREATE INDEX IF NOT EXISTS activity_by_location ON activity (location, location_order);"
     "CREATE TABLE IF NOT EXISTS write_counter (last_order INTEGER NOT NULL);"
-    "INSERT INTO write_counter SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM write_counter);"
+    "INSERT INTO write_counter SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM write_counter);";
+
+// Added in version 2: the one row that holds the schedule identifier.
+constexpr const char* kIdentifierTable =
+    "CREATE TABLE IF NOT EXISTS schedule_identifier ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " identifier TEXT NOT NULL"
+    ");";
+
+// The marks of a data file of this layout: application_id "ORVK" and the
+// layout version (kLayoutVersion).
+constexpr const char* kMarks =
     "PRAGMA application_id = 1330796107;"
-    "PRAGMA user_version = 1;";
+    "PRAGMA user_version = 2;";
+constexpr const char* kUpgradedVersion = "PRAGMA user_version = 2";
+static_assert(kLayoutVersion == 2, "kMarks and kUpgradedVersion carry the layout version");
 
 constexpr const char* kSchemaSql =
     "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name";
@@ -52,18 +67,34 @@ std::vector<SchemaRow> schema_of(sqlite3* db, int& result) {
     return rows;
 }
 
-// The schema of a data file, as SQLite records it for the layout above.
+// The schema SQLite records for the given tables.
+std::vector<SchemaRow> schema_made_by(const char* tables_sql) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database db(raw);
+    int result = SQLITE_OK;
+    if (!db || sqlite3_exec(db.get(), tables_sql, nullptr, nullptr, nullptr) != SQLITE_OK) return {};
+    return schema_of(db.get(), result);
+}
+
+// The schema of a data file of this layout, and that of version 1.
 const std::vector<SchemaRow>& reference_schema() {
-    static const std::vector<SchemaRow> reference = [] {
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        Database db(raw);
-        int result = SQLITE_OK;
-        if (!db || sqlite3_exec(db.get(), kCreateLayout, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return std::vector<SchemaRow>{};
-        return schema_of(db.get(), result);
-    }();
+    static const std::vector<SchemaRow> reference =
+        schema_made_by((std::string(kActivityTables) + kIdentifierTable).c_str());
     return reference;
+}
+const std::vector<SchemaRow>& version_1_schema() {
+    static const std::vector<SchemaRow> reference = schema_made_by(kActivityTables);
+    return reference;
+}
+
+// The user_version of the open database, or -1 when it cannot be read.
+int user_version_of(sqlite3* db) {
+    Statement statement(db, "PRAGMA user_version");
+    if (!statement) return -1;
+    StatementUse use(statement);
+    if (use.step() != SQLITE_ROW) return -1;
+    return static_cast<int>(use.column_int64(0));
 }
 
 }  // namespace
@@ -122,8 +153,25 @@ int open_connection(const std::string& file_name, Access access, Database& db) {
 int set_up_layout(sqlite3* db) {
     WriteTransaction transaction(db);
     if (!transaction.begun()) return transaction.begin_result();
-    const int result = sqlite3_exec(db, kCreateLayout, nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK) return result;
+    for (const char* sql : {kActivityTables, kIdentifierTable, kMarks}) {
+        const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) return result;
+    }
+    return transaction.commit();
+}
+
+int upgrade_layout(sqlite3* db) {
+    WriteTransaction transaction(db);
+    if (!transaction.begun()) return transaction.begin_result();
+    // Another program may have upgraded the file since it was looked at:
+    // only a file still of version 1 is changed.
+    const int version = user_version_of(db);
+    if (version < 0) return sqlite3_extended_errcode(db);
+    if (version != 1) return SQLITE_OK;
+    for (const char* sql : {kIdentifierTable, kUpgradedVersion}) {
+        const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) return result;
+    }
     return transaction.commit();
 }
 
@@ -133,6 +181,7 @@ Layout check_layout(sqlite3* db, std::string& detail, int& result) {
     if (schema.empty()) return Layout::empty;
     const std::vector<SchemaRow>& reference = reference_schema();
     if (schema == reference) return Layout::ours;
+    if (schema == version_1_schema()) return Layout::ours_version_1;
     // Name the first object that is not one of ours, or the first of ours
     // that is missing or changed.
     for (const SchemaRow& row : schema) {

@@ -30,15 +30,25 @@ int open_connection(const std::string& file_name, Access access, Database& db);
 // outside a plain set written as %XX.
 std::string uri_of(const std::string& file_name);
 
+// The version of the table layout, kept in the database's user_version:
+// 1 the activities alone, 2 with the schedule identifier.
+inline constexpr int kLayoutVersion = 2;
+
 // The tables and indexes of a new data file and its marks (application_id,
 // layout version), created in one transaction.
 int set_up_layout(sqlite3* db);
 
-enum class Layout { ours, empty, foreign };
+// Adds what version 2 added to a data file of version 1, in one
+// transaction; a file that is no longer of version 1 by then is left as it
+// is.
+int upgrade_layout(sqlite3* db);
 
-// Whether the schema of the open database is exactly that of a data file,
-// empty (a new file), or anything else; for anything else `detail` names
-// the first object that differs. `result` is SQLITE_OK unless reading failed.
+enum class Layout { ours, ours_version_1, empty, foreign };
+
+// Whether the schema of the open database is exactly that of a data file of
+// this layout or of version 1, empty (a new file), or anything else; for
+// anything else `detail` names the first object that differs. `result` is
+// SQLITE_OK unless reading failed.
 Layout check_layout(sqlite3* db, std::string& detail, int& result);
 
 // What the last failure on the connection was, in plain words: the system's

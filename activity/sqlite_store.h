@@ -50,6 +50,9 @@ public:
 
     FileStatus for_each_record(const std::function<bool(const ActivityRecord&)>& visit) override;
 
+    FileStatus read_schedule_identifier(std::string& identifier) override;
+    FileStatus keep_schedule_identifier(std::string& identifier) override;
+
     FileStatus begin_batch() override;
     FileStatus add_to_batch(const ActivityRecord& record, size_t& earlier) override;
     FileStatus commit_batch() override;

@@ -24,9 +24,6 @@ using namespace sqlite_store_detail;
 
 namespace {
 
-// The version of the table layout, kept in the database's user_version.
-constexpr int kLayoutVersion = 1;
-
 // What the first bytes of an existing file say it is.
 enum class FileKind { empty, data_file, foreign, unreadable };
 
@@ -113,6 +110,28 @@ FileStatus create_missing(const std::string& file_name, bool& created) {
 
 }  // namespace
 
+// The schema, the application_id and the layout version: a schema of one
+// of our layouts with the version that belongs to it, or an empty file.
+FileStatus SqliteStore::State::check_layout(sqlite::Layout& layout) {
+    sqlite3* connection = db.get();
+    int result = SQLITE_OK;
+    std::string detail;
+    layout = sqlite::check_layout(connection, detail, result);
+    if (result != SQLITE_OK) return after_read(storage_failure("cannot be read"));
+    if (layout == sqlite::Layout::foreign) return make_status("39", "not an ORVIKS data file: " + detail);
+    if (layout == sqlite::Layout::empty) return success();
+    const std::string application_id = pragma_text(connection, "PRAGMA application_id", result);
+    if (result != SQLITE_OK) return storage_failure("cannot be read");
+    if (application_id != std::to_string(kDataFileApplicationId))
+        return make_status("39", "not an ORVIKS data file");
+    const std::string version = pragma_text(connection, "PRAGMA user_version", result);
+    if (result != SQLITE_OK) return storage_failure("cannot be read");
+    const int expected = layout == sqlite::Layout::ours ? sqlite::kLayoutVersion : 1;
+    if (version != std::to_string(expected))
+        return make_status("39", "a data file of another version (" + version + ")");
+    return success();
+}
+
 FileStatus SqliteStore::open(const std::string& file_name, OpenMode mode) {
     State& s = *state_;
     if (s.db) return make_status("41", "the data file is open already");
@@ -120,6 +139,7 @@ FileStatus SqliteStore::open(const std::string& file_name, OpenMode mode) {
     s.mode = mode;
     s.created = false;
     s.has_records_table = false;
+    s.has_identifier_table = false;
     s.unlocked = false;
     s.key = kPrimaryKey;
     s.position = Position{};
@@ -179,32 +199,32 @@ FileStatus SqliteStore::open(const std::string& file_name, OpenMode mode) {
     // The first read recovers an interrupted change (a log left by a killed
     // program) before anything is looked at; a schema that is not exactly
     // ours (a trigger, a view, a table or an index of its own) is refused
-    // before anything is written.
-    int result = SQLITE_OK;
-    std::string detail;
-    const sqlite::Layout layout = sqlite::check_layout(db, detail, result);
-    if (result != SQLITE_OK) return fail(s.after_read(s.storage_failure("cannot be read")));
-    if (layout == sqlite::Layout::foreign) return fail(make_status("39", "not an ORVIKS data file: " + detail));
-    s.has_records_table = layout == sqlite::Layout::ours;
+    // before anything is written. A file of the layout before this one
+    // (version 1, without the schedule identifier) is read as it is, and
+    // upgraded by the first open that may write it.
+    sqlite::Layout layout = sqlite::Layout::empty;
+    FileStatus checked = s.check_layout(layout);
+    if (!checked.ok()) return fail(checked);
+    if (layout == sqlite::Layout::ours_version_1 && writing) {
+        if (sqlite::upgrade_layout(db) != SQLITE_OK) return fail(s.storage_failure("cannot be upgraded"));
+        checked = s.check_layout(layout);
+        if (!checked.ok()) return fail(checked);
+        if (layout != sqlite::Layout::ours) return fail(make_status("39", "a data file of another layout"));
+    }
+    s.has_records_table = layout == sqlite::Layout::ours || layout == sqlite::Layout::ours_version_1;
+    s.has_identifier_table = layout == sqlite::Layout::ours;
 
-    if (s.has_records_table) {
-        const std::string application_id = pragma_text(db, "PRAGMA application_id", result);
-        if (result != SQLITE_OK) return fail(s.storage_failure("cannot be read"));
-        if (application_id != std::to_string(kDataFileApplicationId))
-            return fail(make_status("39", "not an ORVIKS data file"));
-        const std::string version = pragma_text(db, "PRAGMA user_version", result);
-        if (result != SQLITE_OK) return fail(s.storage_failure("cannot be read"));
-        if (version != std::to_string(kLayoutVersion))
-            return fail(make_status("39", "a data file of another version (" + version + ")"));
-    } else if (writing) {
+    if (!s.has_records_table && writing) {
         // An empty file taken as a new data file: the layout goes into the
         // file itself before the write-ahead log is turned on, so that the
         // header always carries the application_id.
         if (sqlite::set_up_layout(db) != SQLITE_OK) return fail(s.storage_failure("cannot be set up"));
         s.has_records_table = true;
+        s.has_identifier_table = true;
     }
 
     if (writing) {
+        int result = SQLITE_OK;
         const std::string journal = pragma_text(db, "PRAGMA journal_mode = WAL", result);
         if (result != SQLITE_OK || journal != "wal")
             return fail(s.storage_failure("cannot use a write-ahead log"));

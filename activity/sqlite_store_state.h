@@ -108,6 +108,7 @@ struct SqliteStore::State {
     OpenMode mode = OpenMode::read_write;
     bool created = false;
     bool has_records_table = false;
+    bool has_identifier_table = false;  // false in a file of layout version 1
     KeyNumber key = kPrimaryKey;
     Position position;
     // The write orders a rewrite gave the record in each key, for the position.
@@ -136,6 +137,7 @@ struct SqliteStore::State {
     // without locks.
     FileStatus after_read(FileStatus status) const;
 
+    FileStatus check_layout(sqlite::Layout& layout);
     FileStatus prepare_read_statements();
     FileStatus prepare_write_statements();
     void close_connection();

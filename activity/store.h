@@ -156,6 +156,14 @@ public:
     // reads before it writes anything). The position is left as it was.
     virtual FileStatus for_each_record(const std::function<bool(const ActivityRecord&)>& visit) = 0;
 
+    // The identifier that names this schedule in calendar exports (kept in
+    // the data file, so that a subscribed calendar recognises the same
+    // activities export after export); empty when it has none yet.
+    virtual FileStatus read_schedule_identifier(std::string& identifier) = 0;
+    // Keeps `identifier` when none is kept yet (read-write opens only); the
+    // identifier kept, this one or an earlier one, comes back in it.
+    virtual FileStatus keep_schedule_identifier(std::string& identifier) = 0;
+
     // The adds of an import, in one transaction: begin_batch() takes the
     // write lock, add_to_batch() adds one record after another,
     // commit_batch() stores them all. A close before the commit stores none.

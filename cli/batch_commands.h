@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "cli/command_line.h"
 
 namespace orviks {
 
@@ -21,5 +22,8 @@ int run_calendar_command(const std::string& month_text, const Clock& clock);
 // today. A day past the end of its month is the month's last day, and the
 // command says so on standard error.
 int run_daily_report_command(const std::string& date_text, const std::string& data_file, const Clock& clock);
+// orviks --export-ics FILE [--assignee NAME] [--from DATE] [--ics-dates N]
+// [DATAFILE], parsed: FILE in command.argument, the options in command.options.
+int run_export_ics_command(const CommandLine& command, const Clock& clock);
 
 }  // namespace orviks

@@ -19,11 +19,15 @@ using Kind = CommandLine::Kind;
 constexpr const char* kHelpHint = " (see orviks --help)";
 constexpr const char* kDashNameHint = "; a data file name beginning with '-' needs -- or ./ before it";
 
+// The options of --export-ics, each with a value.
+constexpr OptionForm kCalendarExportOptions[] = {{"--assignee", "NAME"}, {"--from", "DATE"}, {"--ics-dates", "N"}};
+
 constexpr CommandForm kCommands[] = {
     {"--daily-report", 0, Kind::daily_report, ValueUse::date, "DATE", true, {}},
     {"--calendar", 0, Kind::calendar, ValueUse::date, "MONTH", false, {}},
     {"--import", 0, Kind::import, ValueUse::required, "RECORDFILE", true, {}},
     {"--export", 0, Kind::export_records, ValueUse::required, "RECORDFILE", true, {}},
+    {"--export-ics", 0, Kind::export_calendar, ValueUse::required, "FILE", true, kCalendarExportOptions},
     {"--help", 'h', Kind::help, ValueUse::none, nullptr, false, {}},
     {"--version", 'V', Kind::version, ValueUse::none, nullptr, false, {}},
 };
@@ -201,6 +205,8 @@ std::string usage_text() {
            "  orviks --calendar [MONTH]                 print the month calendar\n"
            "  orviks --import RECORDFILE [DATAFILE]     add the records of RECORDFILE\n"
            "  orviks --export RECORDFILE [DATAFILE]     write every record to RECORDFILE\n"
+           "  orviks --export-ics FILE [--assignee NAME] [--from DATE] [--ics-dates N] [DATAFILE]\n"
+           "                                            write the activities as an iCalendar file\n"
            "  orviks -h | --help                        show this help\n"
            "  orviks -V | --version                     show the version\n"
            "\n"
@@ -213,6 +219,11 @@ std::string usage_text() {
            "run from 1988 to 2087.\n"
            "An option's value follows it, or is joined to it by =: --daily-report=1/5/27.\n"
            "RECORDFILE holds 178-byte activity records; - is standard input or output.\n"
+           "The calendar (FILE, - for standard output) holds one event per activity that falls\n"
+           "due, repeating by its rule to 12/31/87 from its first due date on or after --from\n"
+           "(today by default); --assignee keeps one person's activities; --ics-dates N lists\n"
+           "the due dates of the N days from --from instead of rules. Appointment times are in\n"
+           "the system's time zone (TZ, else /etc/localtime).\n"
            "\n"
            "Keys on the screens:\n"
            "  Up/Down, Tab, Shift+Tab   move on a menu or between fields; Enter chooses\n"
@@ -247,6 +258,8 @@ int run_batch_command(const CommandLine& command) {
         return run_import_command(command.argument, command.data_file);
     case Kind::export_records:
         return run_export_command(command.argument, command.data_file);
+    case Kind::export_calendar:
+        return run_export_ics_command(command, clock);
     case Kind::error:
         std::fprintf(stderr, "orviks: %s\n", command.error.c_str());
         return 2;

@@ -4,6 +4,8 @@
 //   orviks --calendar [MONTH]                      the month calendar, no screen
 //   orviks --import RECORDFILE [DATAFILE]          add the records of RECORDFILE
 //   orviks --export RECORDFILE [DATAFILE]          write every record to RECORDFILE
+//   orviks --export-ics FILE [--assignee NAME] [--from DATE] [--ics-dates N] [DATAFILE]
+//                                                  write the activities as an iCalendar file
 //   orviks -h | --help | -V | --version
 // in the GNU forms: an option's value follows it as the next argument or
 // after '=' (--daily-report=03/14/89), and "--" ends the options.
@@ -19,7 +21,7 @@ namespace orviks {
 inline constexpr const char* kDefaultDataFileName = "ORVIKS.DAT";
 
 struct CommandLine {
-    enum class Kind { screen, daily_report, calendar, import, export_records, help, version, error };
+    enum class Kind { screen, daily_report, calendar, import, export_records, export_calendar, help, version, error };
     Kind kind = Kind::screen;
     std::string data_file = kDefaultDataFileName;
     // The value of the command's option: the date, the month or the record

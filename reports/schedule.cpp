@@ -2,19 +2,12 @@
 // days of a reminder window.
 #include "reports/schedule.h"
 
-
 namespace orviks {
 
-namespace {
-
-// Week n (1-56) of the packed week-of-year flags: the bits run from the most
-// significant bit of the first byte.
 bool week_of_year_flag_is_set(const ActivityRecord& record, int week) {
     int index = week - 1;
     return (record.week_of_year_flags[index / 8] >> (7 - index % 8)) & 1;
 }
-
-}  // namespace
 
 MonthTable build_month_table(int mm, int yy) {
     MonthTable table;

@@ -39,6 +39,10 @@ MonthTable build_month_table(int mm, int yy);
 // and the day.
 bool is_due_on(const ActivityRecord& record, const MonthTable& table, int dd);
 
+// Whether week n (1-56) of the packed week-of-year flags is set: the bits run
+// from the most significant bit of the first byte.
+bool week_of_year_flag_is_set(const ActivityRecord& record, int week);
+
 // The longest reminder window: reminder_days is two digits.
 inline constexpr int kLongestWindow = 99;
 

@@ -4,8 +4,9 @@
 # apt-get line to run and fails.
 set -euo pipefail
 
-needed=(cmake ninja-build g++ make pkg-config libncurses-dev libsqlite3-dev
-        libgtest-dev libgmock-dev libbenchmark-dev tmux locales)
+needed=(cmake ninja-build g++ make pkg-config libncurses-dev libsqlite3-dev libical-dev tzdata
+        libgtest-dev libgmock-dev libbenchmark-dev tmux locales
+        python3-icalendar python3-recurring-ical-events)
 # clang brings libFuzzer for the fuzz targets; without it they run under our own driver.
 wanted=(clang)
 

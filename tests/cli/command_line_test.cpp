@@ -176,10 +176,24 @@ TEST(CommandLineParser, ACommandsOwnOptionsTakeTheirValues) {
     }
 }
 
+TEST(CommandLineParser, TheCalendarExportTakesItsOptionsInEitherForm) {
+    const CommandLine command = parse_command_line(
+        {"--export-ics", "-", "--from=2026-01-05", "--assignee", "Müller", "--ics-dates", "30", "x.dat"});
+    ASSERT_EQ(command.kind, Kind::export_calendar) << command.error;
+    EXPECT_EQ(command.argument, "-");
+    EXPECT_EQ(command.data_file, "x.dat");
+    EXPECT_EQ(command.options, (std::map<std::string, std::string>{
+                                   {"--from", "2026-01-05"}, {"--assignee", "Müller"}, {"--ics-dates", "30"}}));
+    EXPECT_EQ(parse_command_line({"--export-ics"}).error, "--export-ics: missing FILE (see orviks --help)");
+    EXPECT_EQ(parse_command_line({"--export-ics", "a.ics", "--zone", "UTC"}).error,
+              "--zone: unknown option (see orviks --help)");
+}
+
 TEST(CommandLineParser, HelpNamesEveryFormTheKeysAndThePrinter) {
     std::string help = usage_text();
     for (const char* wanted : {"--daily-report [DATE] [DATAFILE]", "--calendar [MONTH]", "--import RECORDFILE",
-                               "--export RECORDFILE", "-h | --help", "-V | --version", "YYYY-MM-DD", "YYYY-MM",
+                               "--export RECORDFILE", "--export-ics FILE", "--assignee NAME", "--from DATE",
+                               "--ics-dates N", "-h | --help", "-V | --version", "YYYY-MM-DD", "YYYY-MM",
                                "--", "./", "=", "F10", "Esc", "Ctrl+U", "PRN", "PRN_CHARSET=cp437"})
         EXPECT_NE(help.find(wanted), std::string::npos) << wanted;
     for (const CommandForm& form : command_forms()) EXPECT_NE(help.find(form.name), std::string::npos) << form.name;
