@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "activity/companion_files.h"
 #include "activity/export_target.h"
 #include "activity/posix_file.h"
 #include "activity/record_file.h"
-#include "activity/sqlite_store.h"
+#include "activity/store.h"
+#include "activity/store_name.h"
 #include "activity/temporary_file.h"
 #include "activity/test_hooks.h"
 #include "base/write_signals.h"
@@ -33,7 +35,7 @@ struct Streamed {
 
 // Streams every record of the open data file into `fd`, buffered, checking
 // each one first.
-Streamed stream_records(SqliteStore& data, int fd) {
+Streamed stream_records(ActivityStore& data, int fd) {
     Streamed streamed;
     std::string buffer;
     buffer.reserve(ActivityRecord::kSize * 512);
@@ -56,7 +58,7 @@ Streamed stream_records(SqliteStore& data, int fd) {
 std::string stream_failure(const Streamed& streamed, const std::string& output, const std::string& data_file) {
     if (!streamed.status.ok()) return describe_failure(data_file, streamed.status);
     if (!streamed.problem.empty())
-        return data_file + ": " + streamed.problem + " (an import would refuse it); nothing exported";
+        return display_name(data_file) + ": " + streamed.problem + " (an import would refuse it); nothing exported";
     return output + ": cannot be written: " + system_error_text(streamed.write_error);
 }
 
@@ -78,7 +80,7 @@ TransferResult failed(const std::string& message) {
     return result;
 }
 
-TransferResult export_straight_into(SqliteStore& data, const ExportTarget& target, const std::string& record_file,
+TransferResult export_straight_into(ActivityStore& data, const ExportTarget& target, const std::string& record_file,
                                     const std::string& data_file) {
     const bool standard_output = record_file == "-";
     const std::string output = standard_output ? "standard output" : record_file;
@@ -110,7 +112,7 @@ void take_owner_and_mode(int fd, const ExportTarget& target) {
     ::fchmod(fd, target.info.st_mode & 0777);
 }
 
-TransferResult export_by_rename(SqliteStore& data, const ExportTarget& target, const std::string& record_file,
+TransferResult export_by_rename(ActivityStore& data, const ExportTarget& target, const std::string& record_file,
                                 const std::string& data_file) {
     LockedTemporary temporary("export", false);
     int error = 0;
@@ -149,14 +151,14 @@ TransferResult export_record_file(const std::string& record_file, const std::str
         if (!problem.empty()) return failed(record_file + ": " + problem);
     }
 
-    SqliteStore data;
-    const FileStatus opened = data.open(data_file, OpenMode::read_only);
+    const std::unique_ptr<ActivityStore> data = make_store(data_file);
+    const FileStatus opened = data->open(data_file, OpenMode::read_only);
     if (!opened.ok()) return failed(describe_failure(data_file, opened));
     const WriteSignalsAsErrors write_signals_as_errors;
     const TransferResult result = standard_output || target.kind == ExportTarget::Kind::other
-                                      ? export_straight_into(data, target, record_file, data_file)
-                                      : export_by_rename(data, target, record_file, data_file);
-    data.close();
+                                      ? export_straight_into(*data, target, record_file, data_file)
+                                      : export_by_rename(*data, target, record_file, data_file);
+    data->close();
     return result;
 }
 

@@ -55,6 +55,9 @@ public:
     FileStatus commit_batch() override;
     void abandon_batch() override;
 
+    FileStatus read_schedule_identifier(std::string& identifier) override;
+    FileStatus keep_schedule_identifier(std::string& identifier) override;
+
     // Adds every record of `new_file`, a data file that holds nothing but
     // the records of one import (their write orders 1, 2, ... in the order
     // they were added), in one transaction, after the records stored here

@@ -69,6 +69,16 @@ FileStatus SqliteStore::commit_batch() {
 
 void SqliteStore::abandon_batch() { state_->batch.reset(); }
 
+// The schedule identifier is not kept in an SQLite data file yet.
+FileStatus SqliteStore::read_schedule_identifier(std::string& identifier) {
+    identifier.clear();
+    return make_status("30", "not kept by this data file");
+}
+
+FileStatus SqliteStore::keep_schedule_identifier(std::string&) {
+    return make_status("30", "not kept by this data file");
+}
+
 namespace {
 
 constexpr const char* kAttachSql = "ATTACH DATABASE ?1 AS incoming";

@@ -71,7 +71,8 @@ struct FileStatus {
 FileStatus make_status(const char* code, std::string detail = {});
 
 // How a data file failure reads in a message for people: the data file's
-// name and what went wrong ("PLANS.DAT: cannot be read: Input/output error").
+// name (a connection URI without its password) and what went wrong
+// ("PLANS.DAT: cannot be read: Input/output error").
 std::string describe_failure(const std::string& name, const FileStatus& status);
 // The same for the fatal report of the screen program, which also names the
 // operation and the status, for a bug report ("PLANS.DAT: cannot be read:
@@ -167,6 +168,14 @@ public:
     virtual FileStatus commit_batch() = 0;
     // Drops a batch under way: none of its records is stored.
     virtual void abandon_batch() = 0;
+
+    // The identifier that names this schedule in calendar exports (kept in
+    // the data file, so that a subscribed calendar recognises the same
+    // activities export after export); empty when it has none yet.
+    virtual FileStatus read_schedule_identifier(std::string& identifier) = 0;
+    // Keeps `identifier` when none is kept yet (read-write opens only); the
+    // identifier kept, this one or an earlier one, comes back in it.
+    virtual FileStatus keep_schedule_identifier(std::string& identifier) = 0;
 };
 
 // Adds all the records in one batch, in their order: either all are stored or
@@ -174,7 +183,9 @@ public:
 // gives '22' with `refused_index` set to its index.
 FileStatus write_all(ActivityStore& store, const std::vector<ActivityRecord>& records, size_t& refused_index);
 
-// A store for the data file name (the engine the name calls for), not open.
+// A store for the data file name, not open: on PostgreSQL for a connection
+// URI (a name that begins with postgresql:// or postgres://), otherwise on
+// SQLite.
 std::unique_ptr<ActivityStore> make_store(const std::string& name);
 
 }  // namespace orviks
