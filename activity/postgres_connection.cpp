@@ -108,6 +108,19 @@ constexpr const char* kReadOnlySessionSql = "SET SESSION CHARACTERISTICS AS TRAN
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> connection_parameters(const std::string& uri) {
+    std::vector<std::pair<std::string, std::string>> parameters;
+    char* raw_message = nullptr;
+    const Options options(PQconninfoParse(uri.c_str(), &raw_message));
+    const std::unique_ptr<char, MessageFreer> message(raw_message);
+    if (options)
+        for (const OurDefault& setting : kOurDefaults)
+            if (!set_elsewhere(options.get(), setting)) parameters.emplace_back(setting.keyword, setting.value);
+    parameters.emplace_back("fallback_application_name", "orviks");
+    parameters.emplace_back("dbname", uri);
+    return parameters;
+}
+
 FileStatus connect(const std::string& uri, Connection& connection) {
     connection.reset();
     if (uri_carries_password(uri)) return make_status("37", kPasswordRefusal);
@@ -117,17 +130,12 @@ FileStatus connect(const std::string& uri, Connection& connection) {
     if (!options) return make_status("37", "not a connection URI libpq takes: " + one_line(raw_message));
     if (option_value(options.get(), "password") != nullptr) return make_status("37", kPasswordRefusal);
 
-    // Ours first: the URI (expanded from dbname, which comes last) overrides them.
+    const std::vector<std::pair<std::string, std::string>> parameters = connection_parameters(uri);
     std::vector<const char*> keywords, values;
-    for (const OurDefault& setting : kOurDefaults) {
-        if (set_elsewhere(options.get(), setting)) continue;
-        keywords.push_back(setting.keyword);
-        values.push_back(setting.value);
+    for (const auto& [keyword, value] : parameters) {
+        keywords.push_back(keyword.c_str());
+        values.push_back(value.c_str());
     }
-    keywords.push_back("fallback_application_name");
-    values.push_back("orviks");
-    keywords.push_back("dbname");
-    values.push_back(uri.c_str());
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     connection.reset(PQconnectdbParams(keywords.data(), values.data(), 1));

@@ -7,11 +7,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "activity/postgres_handle.h"
 #include "activity/store.h"
 
 namespace orviks::pg {
+
+// The connection parameters for a URI, in the order libpq takes them: our
+// defaults where nothing else names the parameter (sslmode verify-full, a
+// connect timeout of 10 seconds), then the URI itself as dbname, expanded,
+// whose own parameters therefore win.
+std::vector<std::pair<std::string, std::string>> connection_parameters(const std::string& uri);
 
 // Connects to the server the URI names. libpq's own defaults apply (the
 // PG* environment variables, a service file, the password file); the

@@ -9,8 +9,9 @@
 #include <cassert>
 #include <cstring>
 
-#include "activity/record_check.h"
 #include "activity/postgres_store_state.h"
+#include "activity/record_check.h"
+#include "activity/test_hooks.h"
 
 namespace orviks {
 
@@ -400,6 +401,8 @@ FileStatus PostgresStore::for_each_record(const std::function<bool(const Activit
     for (;;) {
         const pg::Result chunk = pg::run(s.db(), kFetchSnapshotSql);
         if (!pg::succeeded(chunk)) return read_failure(chunk);
+        // A copy is called, so that the hook may clear itself.
+        if (const auto hook = test_hooks::after_snapshot_chunk_is_fetched) hook();
         const int rows = pg::row_count(chunk);
         if (rows == 0) break;
         for (int row = 0; row < rows; ++row) {
