@@ -2,7 +2,8 @@
 # Checks that no #include crosses a layer the wrong way: each folder may
 # include its own headers and those of the layers the README's architecture
 # table names beside it, and only terminal/ may include the curses library
-# and only activity/ SQLite. Prints every offending include; fails if any.
+# and only activity/ SQLite and libpq. Prints every offending include; fails
+# if any.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -45,6 +46,9 @@ done < <(grep -rln --include='*.h' --include='*.cpp' -E '#include <(n?curses|ter
 while IFS= read -r line; do
     case "$line" in activity/*) ;; *) echo "$line: only activity/ talks to SQLite"; failures=$((failures + 1)) ;; esac
 done < <(grep -rln --include='*.h' --include='*.cpp' '#include <sqlite3.h>' base screen terminal activity reports app cli docprint || true)
+while IFS= read -r line; do
+    case "$line" in activity/*) ;; *) echo "$line: only activity/ talks to PostgreSQL"; failures=$((failures + 1)) ;; esac
+done < <(grep -rln --include='*.h' --include='*.cpp' -E '#include <(libpq-fe|libpq-events)\.h>' base screen terminal activity reports app cli docprint || true)
 
 if [ $failures -gt 0 ]; then
     echo "$failures include(s) cross a layer the wrong way" >&2

@@ -4,7 +4,9 @@
 # apt-get line to run and fails.
 set -euo pipefail
 
-needed=(cmake ninja-build g++ make pkg-config libncurses-dev libsqlite3-dev
+# libpq-dev is the client of a schedule kept on PostgreSQL; the server
+# (postgresql) is for the tests, which start one of their own.
+needed=(cmake ninja-build g++ make pkg-config libncurses-dev libsqlite3-dev libpq-dev postgresql
         libgtest-dev libgmock-dev libbenchmark-dev tmux locales)
 # clang brings libFuzzer for the fuzz targets; without it they run under our own driver.
 wanted=(clang)
