@@ -103,6 +103,20 @@ inline Result run(PGconn* connection, const char* sql, const Parameters& paramet
                                bound.lengths.data(), bound.formats.data(), 1));
 }
 
+// Sends one statement of constant text without waiting for it; its result
+// (in binary form) is taken by receive().
+inline bool send(PGconn* connection, const char* sql) {
+    return PQsendQueryParams(connection, sql, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
+}
+
+// The result of the statement sent last (null when there is none, as after
+// a send that failed); what follows it is read and dropped.
+inline Result receive(PGconn* connection) {
+    Result first(PQgetResult(connection));
+    while (PGresult* more = PQgetResult(connection)) PQclear(more);
+    return first;
+}
+
 inline bool succeeded(const Result& result) {
     const ExecStatusType status = PQresultStatus(result.get());
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;

@@ -398,21 +398,25 @@ FileStatus PostgresStore::for_each_record(const std::function<bool(const Activit
     const pg::Result declared = pg::run(s.db(), kDeclareSnapshotSql);
     if (!pg::succeeded(declared)) return read_failure(declared);
     ActivityRecord record;
+    pg::send(s.db(), kFetchSnapshotSql);
     for (;;) {
-        const pg::Result chunk = pg::run(s.db(), kFetchSnapshotSql);
+        const pg::Result chunk = pg::receive(s.db());
         if (!pg::succeeded(chunk)) return read_failure(chunk);
         // A copy is called, so that the hook may clear itself.
         if (const auto hook = test_hooks::after_snapshot_chunk_is_fetched) hook();
         const int rows = pg::row_count(chunk);
         if (rows == 0) break;
+        // The server reads the next chunk while this one is handed on.
+        const bool fetching = pg::send(s.db(), kFetchSnapshotSql);
         for (int row = 0; row < rows; ++row) {
             status = copy_stored_record(pg::bytes_at(chunk, row, 0), record);
-            if (!status.ok()) return status;
-            const std::string_view stored_key = pg::bytes_at(chunk, row, 1);
-            if (stored_key != record.key_text())
-                return make_status("30", "the record stored under record_key \"" + printable_key(stored_key) +
-                                             "\" carries another key");
-            if (!visit(record)) return success();
+            if (status.ok() && pg::bytes_at(chunk, row, 1) != record.key_text())
+                status = make_status("30", "the record stored under record_key \"" +
+                                               printable_key(pg::bytes_at(chunk, row, 1)) + "\" carries another key");
+            if (!status.ok() || !visit(record)) {
+                if (fetching) pg::receive(s.db());
+                return status;
+            }
         }
     }
     const pg::Result ended = snapshot->commit();

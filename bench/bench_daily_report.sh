@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The daily report over 100,000 activities against --export of the same data
 # file: wall time (best of a few runs) and peak memory of each, with the
-# targets: the report at most 2 times the export's time, and within 128 MB.
+# targets: the report at most 2 times the export's time, and within 128 MB;
+# then the same report from a schedule on PostgreSQL, at most 2 times the
+# report from SQLite.
 #
-# Needs ORVIKS_BIN (the orviks binary), python3 (to write the record file)
-# and /usr/bin/time. BENCH_ACTIVITIES and BENCH_RUNS change the size and the
+# Needs ORVIKS_BIN (the orviks binary), python3 (to write the record file),
+# /usr/bin/time and the PostgreSQL server binaries (pg_config --bindir). BENCH_ACTIVITIES and BENCH_RUNS change the size and the
 # number of runs.
 set -euo pipefail
 
 ORVIKS_BIN=${ORVIKS_BIN:-build/orviks}
 ORVIKS_BIN=$(realpath "$ORVIKS_BIN")
+server_script=$(cd "$(dirname "$0")/.." && pwd)/tests/support/postgres_server.sh
 ACTIVITIES=${BENCH_ACTIVITIES:-100000}
 RUNS=${BENCH_RUNS:-5}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/bench-daily-XXXXXX")
@@ -100,4 +103,27 @@ echo "  report / export wall time: $ratio (target at most 2)"
 status=0
 awk "BEGIN{exit !($report_s <= 2 * $export_s)}" || { echo "  over the time target"; status=1; }
 (( report_kb <= 128 * 1024 )) || { echo "  over the 128 MB target"; status=1; }
+
+# The same report from a schedule on PostgreSQL (a server of the benchmark's
+# own, with fsync on), against the report from SQLite: at most 2 times its
+# time, the connection included, and the same bytes.
+state="$WORK/postgres.state"
+trap 'bash "$server_script" stop "$state" || true; rm -rf "$WORK"' EXIT
+ORVIKS_SERVER_FSYNC=on bash "$server_script" start "$state" $$
+socket=$(cat "$state")
+"$(pg_config --bindir)/createdb" -h "$socket" bench
+schedule="postgresql:///bench?host=$socket"
+"$ORVIKS_BIN" --import records.bin "$schedule" > /dev/null
+server_s=999 server_cpu=0 server_kb=0
+for _ in $(seq "$RUNS"); do
+    rm -f server.txt
+    read -r s c k < <(PRN=server.txt run_once "$ORVIKS_BIN" --daily-report 03/14/89 "$schedule")
+    if awk "BEGIN{exit !($s < $server_s)}"; then server_s=$s server_cpu=$c; fi
+    (( k > server_kb )) && server_kb=$k
+done
+cmp -s server.txt printout.txt || { echo "  the report from PostgreSQL differs"; status=1; }
+server_ratio=$(awk "BEGIN{printf \"%.2f\", $server_s / $report_s}")
+printf '  --daily-report on PostgreSQL  %6.3f s wall  %5.2f s cpu  peak %6.1f MB\n' "$server_s" "$server_cpu" "$(awk "BEGIN{print $server_kb/1024}")"
+echo "  PostgreSQL / SQLite report wall time: $server_ratio (target at most 2)"
+awk "BEGIN{exit !($server_s <= 2 * $report_s)}" || { echo "  over the time target"; status=1; }
 exit $status

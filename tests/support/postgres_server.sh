@@ -12,6 +12,8 @@
 # default the parent of this script) end without a stop, a watcher stops the server and removes its directory within a few
 # seconds. The database encoding is UTF8 with an ICU collation that does not
 # order by bytes, so that the tests show the keys ordered byte by byte anyway.
+# The server runs with fsync off (a test kills programs, never the server),
+# unless ORVIKS_SERVER_FSYNC=on (for a benchmark of committed writes).
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -51,7 +53,7 @@ start)
         fail "initdb failed"
     fi
     if ! "${as_server[@]}" "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$base' -c fsync=off -c max_connections=300" \
+        -o "-c listen_addresses='' -c unix_socket_directories='$base' -c fsync=${ORVIKS_SERVER_FSYNC:-off} -c max_connections=300" \
         start >/dev/null 2>&1; then
         cat "$base/server.log" >&2 || true
         stop_server "$base"
