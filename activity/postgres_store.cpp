@@ -11,6 +11,7 @@
 
 #include "activity/postgres_store_state.h"
 #include "activity/record_check.h"
+#include "activity/store_name.h"
 #include "activity/test_hooks.h"
 
 namespace orviks {
@@ -126,7 +127,7 @@ PostgresStore::PostgresStore() : state_(std::make_unique<State>()) {}
 PostgresStore::~PostgresStore() = default;
 
 bool PostgresStore::is_open() const { return state_->open; }
-const std::string& PostgresStore::file_name() const { return state_->name; }
+const std::string& PostgresStore::file_name() const { return state_->shown_name; }
 bool PostgresStore::created_file() const { return state_->created; }
 
 FileStatus PostgresStore::State::prepare_read_statements() {
@@ -212,6 +213,7 @@ FileStatus PostgresStore::open(const std::string& uri, OpenMode mode) {
     State& s = *state_;
     if (s.open) return make_status("41", "the data file is open already");
     s.name = uri;
+    s.shown_name = display_name(uri);
     s.mode = mode;
     s.created = false;
     s.key = kPrimaryKey;

@@ -38,6 +38,7 @@ public:
     FileStatus open(const std::string& uri, OpenMode mode) override;
     FileStatus close() override;
     bool is_open() const override;
+    // The URI as given, without a password (which the open refuses).
     const std::string& file_name() const override;
     bool created_file() const override;
 

@@ -58,7 +58,8 @@ struct DistinctStatements {
 struct PostgresStore::State {
     using Position = postgres_store_detail::Position;
 
-    std::string name;
+    std::string name;        // the URI as given
+    std::string shown_name;  // the URI without a password, for file_name()
     OpenMode mode = OpenMode::read_write;
     bool open = false;
     bool created = false;

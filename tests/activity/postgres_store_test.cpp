@@ -85,6 +85,7 @@ TEST(PostgresName, AUriWithAPasswordIsRefusedSayingWherePasswordsGo) {
         EXPECT_NE(message.find("PGPASSFILE"), std::string::npos) << message;
         EXPECT_NE(message.find("service file"), std::string::npos) << message;
         EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+        EXPECT_EQ(store.file_name().find("secret"), std::string::npos) << store.file_name();
         EXPECT_FALSE(store.is_open());
     }
     // The commands' messages hide it too.
@@ -159,7 +160,7 @@ bool has_schema(const ScratchDatabase& database) {
     return database.run("SELECT count(*) FROM pg_namespace WHERE nspname = 'orviks'") == "1";
 }
 
-TEST(PostgresLayout, AReadOnlyOpenOfADatabaseWithoutASchedulePlansNothingAndCreatesNothing) {
+TEST(PostgresLayout, AReadOnlyOpenOfADatabaseWithoutAScheduleFindsNoneAndCreatesNothing) {
     const ScratchDatabase database;
     PostgresStore store;
     const FileStatus status = store.open(database.uri(), OpenMode::read_only);
@@ -373,7 +374,7 @@ struct CountedLines : LineSink {
     int lines = 0;
 };
 
-TEST_F(PostgresLostConnection, ASnapshotCutOffFailsAndAReportPrintsNothing) {
+TEST_F(PostgresLostConnection, ASnapshotCutOffFailsAndAReportOrAnExportGivesNothing) {
     // More records than one chunk of the snapshot, so that it must fetch again.
     std::vector<ActivityRecord> records;
     for (int i = 0; i < 4500; ++i) {
@@ -393,6 +394,16 @@ TEST_F(PostgresLostConnection, ASnapshotCutOffFailsAndAReportPrintsNothing) {
     }
     EXPECT_GT(visited, 0u);
     EXPECT_LT(visited, records.size() + 3);
+
+    // An export whose connection drops writes nothing in the place of its file.
+    {
+        ScratchDirectory directory;
+        const CutAfterFirstChunk cut(database);
+        const TransferResult exported = export_record_file(directory.file("out.rec"), database.uri());
+        EXPECT_FALSE(exported.ok);
+        EXPECT_NE(exported.message.find("connection"), std::string::npos) << exported.message;
+        EXPECT_TRUE(directory.names().empty()) << "no file, no half of one";
+    }
 
     CountedLines printer;
     {
