@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "activity/store_name.h"
 #include "base/dates.h"
 #include "base/version.h"
 #include "screen/accptfld.h"
@@ -109,7 +108,7 @@ std::string shown_file_name(const std::string& name) {
 }
 
 void show_file_name(App& app) {
-    std::string line = "File Name:" + shown_file_name(display_name(app.data_file_name));
+    std::string line = "File Name:" + shown_file_name(app.data_file_name);
     line.append(10, ' ');
     show_field(app, "2203600100", line);
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "activity/record_file.h"
-#include "activity/store_name.h"
 #include "cli/batch_commands.h"
 
 namespace orviks {
@@ -23,7 +22,7 @@ int run_import_command(const std::string& record_file, const std::string& data_f
     }
     std::printf("orviks: imported %zu %s from %s into %s\n", result.record_count,
                 records_word(result.record_count),
-                record_file == "-" ? "standard input" : record_file.c_str(), display_name(data_file).c_str());
+                record_file == "-" ? "standard input" : record_file.c_str(), data_file.c_str());
     std::fflush(stdout);
     return 0;
 }
@@ -37,7 +36,7 @@ int run_export_command(const std::string& record_file, const std::string& data_f
     // When the records went to standard output, it carries them alone.
     const bool to_standard_output = record_file == "-";
     std::fprintf(to_standard_output ? stderr : stdout, "orviks: exported %zu %s from %s to %s\n",
-                 result.record_count, records_word(result.record_count), display_name(data_file).c_str(),
+                 result.record_count, records_word(result.record_count), data_file.c_str(),
                  to_standard_output ? "standard output" : record_file.c_str());
     std::fflush(stdout);
     return 0;
