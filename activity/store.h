@@ -81,7 +81,8 @@ std::string describe_fatal_failure(const std::string& name, const std::string& o
 
 enum class OpenMode {
     read_write,           // created (empty) when missing
-    read_write_existing,  // for reading and writing, never created ('35' when missing)
+    read_write_existing,  // for reading and writing, never created ('35' when missing;
+                          // on a server, the layout comes with the first change instead)
     read_only,            // never created; records are never written
 };
 
