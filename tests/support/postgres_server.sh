@@ -44,12 +44,15 @@ start)
     if [ -s "$state" ]; then stop_server "$(cat "$state")"; fi
     mkdir -p "$(dirname "$state")"
     base=$(mktemp -d /tmp/orvpg.XXXXXX)
+    # The state names the directory before anything runs in it, so that a
+    # stop finds whatever was left.
+    echo "$base" >"$state" || { rm -rf "$base"; fail "cannot write $state"; }
     chmod 755 "$base"
     if [ ${#as_server[@]} -gt 0 ]; then chown postgres: "$base"; fi
     if ! "${as_server[@]}" "$bindir/initdb" -D "$base/data" -U postgres --auth=trust --no-sync \
         --encoding=UTF8 --locale=C.UTF-8 --locale-provider=icu --icu-locale=und >"$base/initdb.log" 2>&1; then
         cat "$base/initdb.log" >&2
-        rm -rf "$base"
+        rm -rf "$base" "$state"
         fail "initdb failed"
     fi
     if ! "${as_server[@]}" "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 60 \
@@ -57,14 +60,9 @@ start)
         start >/dev/null 2>&1; then
         cat "$base/server.log" >&2 || true
         stop_server "$base"
+        rm -f "$state"
         fail "the server did not start"
     fi
-    user=$(id -un)
-    if [ "$user" != postgres ]; then
-        "$bindir/psql" -X -q -h "$base" -U postgres -d postgres -v ON_ERROR_STOP=1 \
-            -c "CREATE ROLE \"$user\" SUPERUSER LOGIN" >/dev/null || { stop_server "$base"; fail "no role for $user"; }
-    fi
-    echo "$base" >"$state"
     # The watcher: gone with the starter, the server goes too.
     starter=${3:-$PPID}
     setsid bash -c '
@@ -74,6 +72,13 @@ start)
             rm -rf "$2"
             if [ "$(cat "$4" 2>/dev/null)" = "$2" ]; then rm -f "$4"; fi
         fi' watcher "$starter" "$base" "$bindir" "$state" </dev/null >/dev/null 2>&1 &
+    user=$(id -un)
+    if [ "$user" != postgres ] && ! "$bindir/psql" -X -q -h "$base" -U postgres -d postgres -v ON_ERROR_STOP=1 \
+        -c "CREATE ROLE \"$user\" SUPERUSER LOGIN" >/dev/null; then
+        stop_server "$base"
+        rm -f "$state"
+        fail "no role for $user"
+    fi
     ;;
 stop)
     if [ -s "$state" ]; then
