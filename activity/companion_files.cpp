@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "activity/posix_file.h"
+#include "activity/store_name.h"
 
 namespace orviks {
 
@@ -46,6 +47,8 @@ std::string resolved_name(std::string path) {
 }  // namespace
 
 bool reaches_data_file(const std::string& path, const std::string& data_file) {
+    // A schedule on a server has no file here.
+    if (names_server(data_file)) return false;
     // The companions SQLite makes are named after the data file's full name,
     // its links followed; the name as given is kept too.
     std::vector<std::string> guarded = {data_file};

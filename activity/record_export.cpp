@@ -1,8 +1,11 @@
 // Export of the data file into a record file: every record checked as an
 // import would check it, written as every export writes (output_file.h).
+#include <memory>
+
 #include "activity/output_file.h"
 #include "activity/record_file.h"
-#include "activity/sqlite_store.h"
+#include "activity/store.h"
+#include "activity/store_name.h"
 #include "base/write_signals.h"
 
 namespace orviks {
@@ -21,7 +24,7 @@ struct Streamed {
 
 // Streams every record of the open data file into `fd`, buffered, checking
 // each one first.
-Streamed stream_records(SqliteStore& data, int fd) {
+Streamed stream_records(ActivityStore& data, int fd) {
     Streamed streamed;
     std::string buffer;
     buffer.reserve(ActivityRecord::kSize * 512);
@@ -44,7 +47,7 @@ Streamed stream_records(SqliteStore& data, int fd) {
 std::string stream_failure(const Streamed& streamed, const std::string& output, const std::string& data_file) {
     if (!streamed.status.ok()) return describe_failure(data_file, streamed.status);
     if (!streamed.problem.empty())
-        return data_file + ": " + streamed.problem + " (an import would refuse it); nothing exported";
+        return display_name(data_file) + ": " + streamed.problem + " (an import would refuse it); nothing exported";
     return output + ": cannot be written: " + system_error_text(streamed.write_error);
 }
 
@@ -62,15 +65,15 @@ TransferResult export_record_file(const std::string& record_file, const std::str
     std::string message;
     if (!output.prepare(message)) return failed(message);
 
-    SqliteStore data;
-    const FileStatus opened = data.open(data_file, OpenMode::read_only);
+    const std::unique_ptr<ActivityStore> data = make_store(data_file);
+    const FileStatus opened = data->open(data_file, OpenMode::read_only);
     if (!opened.ok()) return failed(describe_failure(data_file, opened));
     const WriteSignalsAsErrors write_signals_as_errors;
     if (!output.open(message)) return failed(message);
-    const Streamed streamed = stream_records(data, output.fd());
+    const Streamed streamed = stream_records(*data, output.fd());
     if (!streamed.ok()) return failed(stream_failure(streamed, output.shown_name(), data_file));
     if (!output.commit(message)) return failed(message);
-    data.close();
+    data->close();
     TransferResult result;
     result.ok = true;
     result.record_count = streamed.count;

@@ -2,18 +2,21 @@
 // record checked as it is read and streamed into the one transaction, so
 // that memory stays bounded whatever the size of the input. An import into
 // a data file that does not exist fills a new one beside it, linked into
-// place only when the import succeeded and the name is still free.
+// place only when the import succeeded and the name is still free. (A
+// schedule on a server gets its layout in the import's transaction.)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "activity/new_data_file.h"
 #include "activity/posix_file.h"
 #include "activity/record_file.h"
 #include "activity/sqlite_store.h"
+#include "activity/store_name.h"
 
 namespace orviks {
 
@@ -64,16 +67,17 @@ std::string size_problem(uint64_t size) {
     return "its size of " + std::to_string(size) + " bytes is not a multiple of 178 (the record length)";
 }
 
-// The names an import's messages use.
+// The names an import opens and its messages use.
 struct ImportNames {
     const std::string& record_file;
     const std::string& data_file;
+    std::string shown_data_file = display_name(data_file);
 
     std::string refused(const std::string& problem) const {
         return record_file + ": " + problem + "; nothing imported";
     }
     std::string already_stored(size_t number, const ActivityRecord& record) const {
-        return refused(record_label(number, record) + ": the record_key is already in " + data_file);
+        return refused(record_label(number, record) + ": the record_key is already in " + shown_data_file);
     }
 };
 
@@ -129,8 +133,9 @@ TransferResult import_into(ActivityStore& data, RecordReader& reader, const Impo
     return result;
 }
 
-// Opens the data file, for reading and writing, when it exists.
-TransferResult open_existing(SqliteStore& data, const ImportNames& names, bool& missing) {
+// Opens the data file, for reading and writing, when it exists (a store on a
+// server makes its layout in the import's own transaction instead).
+TransferResult open_existing(ActivityStore& data, const ImportNames& names, bool& missing) {
     TransferResult result;
     const FileStatus opened = data.open(names.data_file, OpenMode::read_write_existing);
     missing = opened.no_such_file();
@@ -146,7 +151,7 @@ TransferResult add_to_existing(const NewDataFile& fresh, const ImportNames& name
     bool missing = false;
     TransferResult result = open_existing(data, names, missing);
     if (!result.ok) {
-        if (missing) result.message = names.data_file + ": vanished during the import; nothing imported";
+        if (missing) result.message = names.shown_data_file + ": vanished during the import; nothing imported";
         return result;
     }
     ActivityRecord refused;
@@ -190,7 +195,7 @@ TransferResult import_into_new(RecordReader& reader, const ImportNames& names) {
         case NewDataFile::Placed::failed: break;
     }
     result.ok = false;
-    result.message = names.data_file + ": " + detail + "; nothing imported";
+    result.message = names.shown_data_file + ": " + detail + "; nothing imported";
     return result;
 }
 
@@ -206,13 +211,13 @@ TransferResult import_records_from(int fd, const std::string& shown_name, const 
         return result;
     }
     RecordReader reader(fd);
-    SqliteStore data;
+    const std::unique_ptr<ActivityStore> data = make_store(data_file);
     bool missing = false;
-    result = open_existing(data, names, missing);
+    result = open_existing(*data, names, missing);
     if (missing) return import_into_new(reader, names);
     if (!result.ok) return result;
-    result = import_into(data, reader, names);
-    const FileStatus closed = data.close();
+    result = import_into(*data, reader, names);
+    const FileStatus closed = data->close();
     if (result.ok && !closed.ok()) {
         result.ok = false;
         result.message = describe_failure(data_file, closed);

@@ -88,10 +88,20 @@ constexpr const char* kReadByKeySql = "SELECT record FROM activity WHERE record_
 // carry too.
 constexpr const char* kAllRecordsSql = "SELECT record, record_key FROM activity ORDER BY record_key";
 
-Position end_of_file() {
-    Position position;
-    position.place = Place::end;
-    return position;
+using key_position::end_of_file;
+using key_position::Seek;
+
+// The statement of a seek in the order of one key.
+const Statement& statement_of(const KeyStatements& statements, Seek seek) {
+    switch (seek) {
+        case Seek::first: return statements.first;
+        case Seek::last: return statements.last;
+        case Seek::after: return statements.after;
+        case Seek::before: return statements.before;
+        case Seek::from: return statements.from;
+        case Seek::up_to: break;
+    }
+    return statements.up_to;
 }
 
 }  // namespace
@@ -193,16 +203,7 @@ FileStatus SqliteStore::read_next(ActivityRecord& record) {
         s.position = end_of_file();
         return make_status("10");
     }
-    const KeyStatements& statements = s.keys[s.key];
-    const Statement* statement = &statements.first;
-    if (s.position.place == Place::point) {
-        // On the primary key a start equal includes its value; on the
-        // alternate keys the write order does that.
-        statement = (s.key == kPrimaryKey && s.position.order == kBeforeDuplicates)
-                        ? &statements.from
-                        : &statements.after;
-    }
-    StatementUse use(*statement);
+    StatementUse use(statement_of(s.keys[s.key], key_position::seek_for_next(s.key, s.position)));
     if (s.position.place == Place::point) bind_point(use, s.position);
     Position found;
     const FileStatus status = take_row(use, s.key, record, found, s.db.get());
@@ -218,16 +219,7 @@ FileStatus SqliteStore::read_previous(ActivityRecord& record) {
         s.position = Position{};
         return make_status("10");
     }
-    const KeyStatements& statements = s.keys[s.key];
-    const Statement* statement = &statements.last;
-    if (s.position.place == Place::point) {
-        // On the primary key a start greater leaves its value before the
-        // position; on the alternate keys the write order does that.
-        statement = (s.key == kPrimaryKey && s.position.order == kAfterDuplicates)
-                        ? &statements.up_to
-                        : &statements.before;
-    }
-    StatementUse use(*statement);
+    StatementUse use(statement_of(s.keys[s.key], key_position::seek_for_previous(s.key, s.position)));
     if (s.position.place == Place::point) bind_point(use, s.position);
     Position found;
     const FileStatus status = take_row(use, s.key, record, found, s.db.get());
@@ -271,11 +263,8 @@ FileStatus SqliteStore::State::start(KeyNumber key, std::string_view key_value, 
     if (key < kPrimaryKey || key > kLocationKey) return make_status("23", "no such key");
     if (!s.has_records_table) return make_status("23");
     const std::string value(key_value);
-    const Position start{Place::point, value, greater ? kAfterDuplicates : kBeforeDuplicates, {}};
-    const KeyStatements& statements = s.keys[key];
-    const Statement& statement =
-        (key == kPrimaryKey && !greater) ? statements.from : statements.after;
-    StatementUse use(statement);
+    const Position start = key_position::start_position(value, greater);
+    StatementUse use(statement_of(s.keys[key], key_position::seek_for_start(key, greater)));
     bind_point(use, start);
     ActivityRecord found;
     Position ignored;
@@ -288,16 +277,14 @@ FileStatus SqliteStore::State::start(KeyNumber key, std::string_view key_value, 
 }
 
 StorePosition SqliteStore::position() const {
-    const State& s = *state_;
-    return {s.key, static_cast<int>(s.position.place), s.position.key, s.position.order, s.position.record_key};
+    return key_position::to_store_position(state_->key, state_->position);
 }
 
 void SqliteStore::restore_position(const StorePosition& position) {
     State& s = *state_;
     assert(position.place >= static_cast<int>(Place::start) && position.place <= static_cast<int>(Place::point));
     s.key = position.key;
-    s.position = Position{static_cast<Place>(position.place), position.key_value, position.order,
-                          position.record_key};
+    s.position = key_position::from_store_position(position);
 }
 
 // One index seek a value: the next distinct value is the first key after the

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "activity/key_position.h"
 #include "activity/sqlite_connection.h"
 #include "activity/sqlite_handle.h"
 #include "activity/sqlite_store.h"
@@ -55,21 +55,10 @@ inline bool is_duplicate_key(int result) {
     return result == SQLITE_CONSTRAINT_PRIMARYKEY || result == SQLITE_CONSTRAINT_UNIQUE;
 }
 
-// Write orders that stand before and after every stored duplicate of a value:
-// start equal positions before the first record of the value, start greater
-// after the last.
-inline constexpr int64_t kBeforeDuplicates = INT64_MIN;
-inline constexpr int64_t kAfterDuplicates = INT64_MAX;
-
-// Where a stored position stands in the order of the key of reference.
-enum class Place { start, end, point };
-
-struct Position {
-    Place place = Place::start;
-    std::string key;         // the key's bytes at the point
-    int64_t order = 0;       // the write order at the point (0 on the primary key)
-    std::string record_key;  // the record standing at the point; empty for a start
-};
+using key_position::kAfterDuplicates;
+using key_position::kBeforeDuplicates;
+using key_position::Place;
+using key_position::Position;
 
 struct KeyStatements {
     Statement first, last, after, before, from, up_to;

@@ -6,8 +6,10 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "activity/companion_files.h"
+#include "activity/free_record_key.h"
 #include "activity/sqlite_store.h"
 #include "activity/sqlite_store_state.h"
 
@@ -94,71 +96,24 @@ FileStatus SqliteStore::write(const ActivityRecord& record) {
     return success();
 }
 
-namespace {
-
-constexpr int kHundredthsPerDay = 24 * 60 * 60 * 100;
-
-// A record_key as hundredths of a second since midnight; -1 when it is not a
-// time of day.
-int hundredths_of(std::string_view key) {
-    if (key.size() != 8) return -1;
-    int parts[4];
-    for (int i = 0; i < 4; ++i) {
-        const char high = key[2 * i], low = key[2 * i + 1];
-        if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
-        parts[i] = (high - '0') * 10 + (low - '0');
-    }
-    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return -1;
-    return ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 100 + parts[3];
-}
-
-// The eight digits HHMMSShh of a time of day in hundredths.
-std::string time_key(int hundredths) {
-    const int parts[4] = {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
-                          hundredths % 100};
-    std::string key(8, '0');
-    for (int i = 0; i < 4; ++i) {
-        key[2 * i] = static_cast<char>('0' + parts[i] / 10);
-        key[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
-    }
-    return key;
-}
-
-}  // namespace
-
-// Moves the record's key on to the first time of day after it that no stored
-// record has, inside the caller's transaction. A key that is no time of day
-// counts as the end of the day. '30' when every key of the day is taken.
+// Moves the record's key on to the next free one (free_record_key.h),
+// inside the caller's transaction.
 FileStatus SqliteStore::State::take_next_free_key(ActivityRecord& record) {
-    const int taken = hundredths_of(record.key_text());
-    int candidate = taken < 0 ? 0 : (taken + 1) % kHundredthsPerDay;
-    // The stored keys are walked in order from the candidate, each one equal
-    // to it moving it on by one: the first gap is the free key. A walk that
-    // runs past the end of the day starts once more from midnight.
-    for (int walk = 0; walk < 2; ++walk) {
-        std::string wanted = time_key(candidate);
+    const StoredKeysFrom stored_keys = [this](const std::string& from, size_t limit, std::vector<std::string>& keys) {
         StatementUse use(keys_from);
-        use.bind_blob(1, wanted.data(), static_cast<int>(wanted.size()));
-        bool past_midnight = false;
-        for (;;) {
+        use.bind_blob(1, from.data(), static_cast<int>(from.size()));
+        while (keys.size() < limit) {
             const int stepped = use.step();
             if (stepped == SQLITE_DONE) break;
             if (stepped != SQLITE_ROW) return storage_failure("cannot be written");
-            if (use.column_blob(0) != wanted) break;
-            candidate = (candidate + 1) % kHundredthsPerDay;
-            if (candidate == taken) return make_status("30", "cannot be written: every record_key is taken");
-            if (candidate == 0) {
-                past_midnight = true;
-                break;
-            }
-            wanted = time_key(candidate);
+            keys.emplace_back(use.column_blob(0));
         }
-        if (!past_midnight) {
-            std::memcpy(record.record_key, wanted.data(), sizeof record.record_key);
-            return success();
-        }
-    }
-    return make_status("30", "cannot be written: every record_key is taken");
+        return success();
+    };
+    std::string free_key;
+    const FileStatus found = next_free_record_key(record.key_text(), stored_keys, free_key);
+    if (found.ok()) std::memcpy(record.record_key, free_key.data(), sizeof record.record_key);
+    return found;
 }
 
 FileStatus SqliteStore::write_new(ActivityRecord& record) {

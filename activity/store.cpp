@@ -5,7 +5,9 @@
 #include <cassert>
 #include <cstddef>
 
+#include "activity/postgres_store.h"
 #include "activity/sqlite_store.h"
+#include "activity/store_name.h"
 
 namespace orviks {
 
@@ -29,7 +31,7 @@ FileStatus make_status(const char* code, std::string detail) {
 }
 
 std::string describe_failure(const std::string& name, const FileStatus& status) {
-    return name + ": " + (status.detail.empty() ? std::string("failure") : status.detail);
+    return display_name(name) + ": " + (status.detail.empty() ? std::string("failure") : status.detail);
 }
 
 std::string describe_fatal_failure(const std::string& name, const std::string& operation, const FileStatus& status) {
@@ -48,6 +50,9 @@ FileStatus write_all(ActivityStore& store, const std::vector<ActivityRecord>& re
     return status;
 }
 
-std::unique_ptr<ActivityStore> make_store(const std::string&) { return std::make_unique<SqliteStore>(); }
+std::unique_ptr<ActivityStore> make_store(const std::string& name) {
+    if (names_server(name)) return std::make_unique<PostgresStore>();
+    return std::make_unique<SqliteStore>();
+}
 
 }  // namespace orviks

@@ -71,7 +71,8 @@ struct FileStatus {
 FileStatus make_status(const char* code, std::string detail = {});
 
 // How a data file failure reads in a message for people: the data file's
-// name and what went wrong ("PLANS.DAT: cannot be read: Input/output error").
+// name (a connection URI without its password) and what went wrong
+// ("PLANS.DAT: cannot be read: Input/output error").
 std::string describe_failure(const std::string& name, const FileStatus& status);
 // The same for the fatal report of the screen program, which also names the
 // operation and the status, for a bug report ("PLANS.DAT: cannot be read:
@@ -80,7 +81,8 @@ std::string describe_fatal_failure(const std::string& name, const std::string& o
 
 enum class OpenMode {
     read_write,           // created (empty) when missing
-    read_write_existing,  // for reading and writing, never created ('35' when missing)
+    read_write_existing,  // for reading and writing, never created ('35' when missing;
+                          // on a server, the layout comes with the first change instead)
     read_only,            // never created; records are never written
 };
 
@@ -182,7 +184,9 @@ public:
 // gives '22' with `refused_index` set to its index.
 FileStatus write_all(ActivityStore& store, const std::vector<ActivityRecord>& records, size_t& refused_index);
 
-// A store for the data file name (the engine the name calls for), not open.
+// A store for the data file name, not open: on PostgreSQL for a connection
+// URI (a name that begins with postgresql:// or postgres://), otherwise on
+// SQLite.
 std::unique_ptr<ActivityStore> make_store(const std::string& name);
 
 }  // namespace orviks

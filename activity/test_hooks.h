@@ -16,4 +16,8 @@ inline std::function<void()> before_new_data_file_is_linked;
 // rename it over the target.
 inline std::function<void()> before_export_is_renamed;
 
+// A snapshot read of every record from a server (for_each_record) has
+// fetched a chunk of records and is about to hand them on.
+inline std::function<void()> after_snapshot_chunk_is_fetched;
+
 }  // namespace orviks::test_hooks

@@ -2,8 +2,8 @@
 # Checks that no #include crosses a layer the wrong way: each folder may
 # include its own headers and those of the layers the README's architecture
 # table names beside it, and only terminal/ may include the curses library,
-# only activity/ SQLite and only reports/ libical. Prints every offending
-# include; fails if any.
+# only activity/ SQLite and libpq, and only reports/ libical. Prints every
+# offending include; fails if any.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -49,6 +49,9 @@ done < <(grep -rln --include='*.h' --include='*.cpp' '#include <sqlite3.h>' base
 while IFS= read -r line; do
     case "$line" in reports/*) ;; *) echo "$line: only reports/ talks to libical"; failures=$((failures + 1)) ;; esac
 done < <(grep -rln --include='*.h' --include='*.cpp' '#include <libical/' base screen terminal activity reports app cli docprint || true)
+while IFS= read -r line; do
+    case "$line" in activity/*) ;; *) echo "$line: only activity/ talks to PostgreSQL"; failures=$((failures + 1)) ;; esac
+done < <(grep -rln --include='*.h' --include='*.cpp' -E '#include <(libpq-fe|libpq-events)\.h>' base screen terminal activity reports app cli docprint || true)
 
 if [ $failures -gt 0 ]; then
     echo "$failures include(s) cross a layer the wrong way" >&2

@@ -1,23 +1,27 @@
 // The positioning rules and statuses of the data file's operations, as scripts
 // of operations over a small file: sequential reads in each key's order,
 // duplicates of alternate keys in write order, both ends, starts, and reads
-// after rewrites, deletes and writes.
+// after rewrites, deletes and writes. Every script runs on each engine.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "activity/sqlite_store.h"
+#include "activity/store.h"
 #include "tests/support/activity_test_support.h"
+#include "tests/support/store_engines.h"
 
 namespace orviks {
 namespace {
 
 using test::key_of;
+using test::Engine;
 using test::make_record;
-using test::ScratchDirectory;
+using test::ScratchDataFile;
 
 enum class Op { next, previous, by_key, start_equal, start_greater, write, rewrite, remove, reopen };
 
@@ -169,19 +173,20 @@ const Script kScripts[] = {
       next("20000000"), next("05000000")}},
 };
 
-class DataFilePositioning : public testing::TestWithParam<Script> {};
+class DataFilePositioning : public testing::TestWithParam<std::tuple<Engine, Script>> {};
 
 TEST_P(DataFilePositioning, FollowsTheScript) {
-    ScratchDirectory directory;
-    const std::string name = directory.file("ORVIKS.DAT");
-    SqliteStore data;
+    const ScratchDataFile file(std::get<0>(GetParam()));
+    const std::string& name = file.name();
+    const std::unique_ptr<ActivityStore> store = file.store();
+    ActivityStore& data = *store;
     ASSERT_TRUE(data.open(name, OpenMode::read_write).ok());
     for (const ActivityRecord& record : kFixture) ASSERT_TRUE(data.write(record).ok());
     ASSERT_TRUE(data.close().ok());
     ASSERT_TRUE(data.open(name, OpenMode::read_write).ok());
 
     ActivityRecord working = make_record("99999999", "working");
-    const std::vector<Step>& steps = GetParam().steps;
+    const std::vector<Step>& steps = std::get<1>(GetParam()).steps;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         SCOPED_TRACE("step " + std::to_string(i + 1));
@@ -210,10 +215,10 @@ TEST_P(DataFilePositioning, FollowsTheScript) {
                 // name, if any), read through a second open so that the
                 // position of `data` sees only the rewrite.
                 ActivityRecord changed = make_record(step.argument);
-                SqliteStore reader;
-                ASSERT_TRUE(reader.open(name, OpenMode::read_only).ok());
-                reader.read_by_key(changed.key_text(), changed);
-                reader.close();
+                const std::unique_ptr<ActivityStore> reader = file.store();
+                ASSERT_TRUE(reader->open(name, OpenMode::read_only).ok());
+                reader->read_by_key(changed.key_text(), changed);
+                reader->close();
                 test::fill(changed.description, sizeof changed.description, "changed");
                 if (!step.new_name.empty())
                     test::fill(changed.activity_name, sizeof changed.activity_name, step.new_name);
@@ -238,12 +243,14 @@ TEST_P(DataFilePositioning, FollowsTheScript) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, DataFilePositioning, testing::ValuesIn(kScripts),
-                         [](const testing::TestParamInfo<Script>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
+INSTANTIATE_TEST_SUITE_P(Rules, DataFilePositioning,
+                         testing::Combine(testing::ValuesIn(test::kEngines), testing::ValuesIn(kScripts)),
+                         [](const testing::TestParamInfo<std::tuple<Engine, Script>>& info) {
+                             std::string name = test::engine_name(std::get<0>(info.param));
+                             name += "_" + std::to_string(info.index % std::size(kScripts)) + "_";
+                             for (const char* c = std::get<1>(info.param).name; *c; ++c)
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return std::to_string(info.index) + "_" + name;
+                             return name;
                          });
 
 }  // namespace

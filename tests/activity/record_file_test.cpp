@@ -23,6 +23,7 @@
 #include "activity/record_file.h"
 #include "activity/sqlite_store.h"
 #include "tests/support/activity_test_support.h"
+#include "tests/support/store_engines.h"
 
 namespace orviks {
 namespace {
@@ -89,28 +90,34 @@ std::vector<ActivityRecord> sorted_by_key(std::vector<ActivityRecord> records) {
     return records;
 }
 
-TEST(RecordFileRoundTrip, ExportGivesBackEveryImportedByteInRecordKeyOrder) {
+class RecordFileRoundTripOnEachEngine : public testing::TestWithParam<test::Engine> {};
+
+TEST_P(RecordFileRoundTripOnEachEngine, ExportGivesBackEveryImportedByteInRecordKeyOrder) {
     ScratchDirectory directory;
+    const test::ScratchDataFile data(GetParam()), copy(GetParam());
     std::vector<ActivityRecord> records = varied_records(300);
     std::shuffle(records.begin(), records.end(), std::mt19937(4));
     write_bytes(directory.file("in.rec"), bytes_of(records));
 
-    const TransferResult imported =
-        import_record_file(directory.file("in.rec"), directory.file("ORVIKS.DAT"));
+    const TransferResult imported = import_record_file(directory.file("in.rec"), data.name());
     ASSERT_TRUE(imported.ok) << imported.message;
     EXPECT_EQ(imported.record_count, 300u);
 
-    const TransferResult exported =
-        export_record_file(directory.file("out.rec"), directory.file("ORVIKS.DAT"));
+    const TransferResult exported = export_record_file(directory.file("out.rec"), data.name());
     ASSERT_TRUE(exported.ok) << exported.message;
     EXPECT_EQ(exported.record_count, 300u);
     EXPECT_TRUE(read_bytes(directory.file("out.rec")) == bytes_of(sorted_by_key(records)));
 
     // And once more through a second data file.
-    ASSERT_TRUE(import_record_file(directory.file("out.rec"), directory.file("COPY.DAT")).ok);
-    ASSERT_TRUE(export_record_file(directory.file("again.rec"), directory.file("COPY.DAT")).ok);
+    ASSERT_TRUE(import_record_file(directory.file("out.rec"), copy.name()).ok);
+    ASSERT_TRUE(export_record_file(directory.file("again.rec"), copy.name()).ok);
     EXPECT_TRUE(read_bytes(directory.file("again.rec")) == read_bytes(directory.file("out.rec")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordFileRoundTripOnEachEngine, testing::ValuesIn(test::kEngines),
+                         [](const testing::TestParamInfo<test::Engine>& info) {
+                             return test::engine_name(info.param);
+                         });
 
 TEST(RecordFileRoundTrip, AnEmptyFileImportsNothingAndAnEmptyDataFileExportsNothing) {
     ScratchDirectory directory;

@@ -1,27 +1,31 @@
 // The walks of the store that the inquiries take at scale: the distinct values
 // of an alternate key read from its index in both directions, and a position
-// taken and come back to later, also after a close and an open.
+// taken and come back to later, also after a close and an open; on each
+// engine.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "activity/sqlite_store.h"
+#include "activity/store.h"
 #include "tests/support/activity_test_support.h"
+#include "tests/support/store_engines.h"
 
 namespace orviks {
 namespace {
 
 using test::key_of;
+using test::Engine;
 using test::make_record;
-using test::ScratchDirectory;
+using test::ScratchDataFile;
 
 std::string padded(const std::string& value) { return value + std::string(10 - value.size(), ' '); }
 
-class StoreWalks : public ::testing::Test {
+class StoreWalks : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(store.open(directory.file("WALKS.DAT"), OpenMode::read_write).ok());
+        ASSERT_TRUE(store.open(file.name(), OpenMode::read_write).ok());
         // Locations with duplicates, written out of order.
         const char* rows[][2] = {{"10000000", "Office"}, {"20000000", "Garden"}, {"30000000", "Office"},
                                  {"40000000", "Attic"},  {"50000000", "Garden"}, {"60000000", "Yard"}};
@@ -34,11 +38,12 @@ protected:
         return found;
     }
 
-    ScratchDirectory directory;
-    SqliteStore store;
+    const ScratchDataFile file{GetParam()};
+    const std::unique_ptr<ActivityStore> owned = file.store();
+    ActivityStore& store = *owned;
 };
 
-TEST_F(StoreWalks, DistinctValuesEachOnceNearestFirst) {
+TEST_P(StoreWalks, DistinctValuesEachOnceNearestFirst) {
     const std::string attic = padded("Attic"), garden = padded("Garden"), office = padded("Office"),
                       yard = padded("Yard");
     struct Case {
@@ -63,7 +68,7 @@ TEST_F(StoreWalks, DistinctValuesEachOnceNearestFirst) {
             << "from \"" << c.from << "\" " << (c.toward == Toward::later ? "later" : "earlier");
 }
 
-TEST_F(StoreWalks, DistinctValuesLeaveThePositionAsItWas) {
+TEST_P(StoreWalks, DistinctValuesLeaveThePositionAsItWas) {
     ASSERT_TRUE(store.start_equal(kLocationKey, padded("Garden")).ok());
     ActivityRecord record;
     ASSERT_TRUE(store.read_next(record).ok());
@@ -73,7 +78,7 @@ TEST_F(StoreWalks, DistinctValuesLeaveThePositionAsItWas) {
     EXPECT_EQ(key_of(record), "50000000");
 }
 
-TEST_F(StoreWalks, APositionTakenIsComeBackToAlsoAfterAReopen) {
+TEST_P(StoreWalks, APositionTakenIsComeBackToAlsoAfterAReopen) {
     ASSERT_TRUE(store.start_equal(kLocationKey, padded("Garden")).ok());
     ActivityRecord record;
     ASSERT_TRUE(store.read_next(record).ok());  // 20000000, the first Garden
@@ -86,11 +91,14 @@ TEST_F(StoreWalks, APositionTakenIsComeBackToAlsoAfterAReopen) {
     EXPECT_EQ(key_of(record), "50000000") << "the read after the position taken";
 
     ASSERT_TRUE(store.close().ok());
-    ASSERT_TRUE(store.open(directory.file("WALKS.DAT"), OpenMode::read_only).ok());
+    ASSERT_TRUE(store.open(file.name(), OpenMode::read_only).ok());
     store.restore_position(taken);
     ASSERT_TRUE(store.read_previous(record).ok());
     EXPECT_EQ(key_of(record), "40000000") << "before the first Garden in location order: the Attic";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreWalks, testing::ValuesIn(test::kEngines),
+                         [](const testing::TestParamInfo<Engine>& info) { return test::engine_name(info.param); });
 
 }  // namespace
 }  // namespace orviks

@@ -3,10 +3,10 @@
 // stored with F9, changes of the location with F4 and F10, deletes with F3 and
 // F10) or imports record files, and reports each operation to the parent
 // before it starts and once it has returned. The parent kills it with SIGKILL
-// after a random delay, then checks that the file passes integrity_check and
-// that an export holds exactly the confirmed operations, with the one that was
-// under way either done whole or not at all. The figures of the runs are
-// printed at the end.
+// after a random delay, then checks that the file passes integrity_check (on
+// SQLite) and that an export holds exactly the confirmed operations, with the
+// one that was under way either done whole or not at all. The figures of the
+// runs are printed at the end. It runs on each engine.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,18 +20,20 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "activity/record_file.h"
-#include "activity/sqlite_store.h"
+#include "activity/store.h"
 #include "app/maintenance.h"
 #include "app/screen_program.h"
 #include "screen/keys.h"
 #include "tests/support/activity_test_support.h"
 #include "tests/support/memory_console.h"
+#include "tests/support/store_engines.h"
 
 namespace orviks {
 namespace {
@@ -132,8 +134,8 @@ private:
                                         const Reporter& reporter) {
     std::mt19937 random(seed);
     MemoryConsole console("261231", "12000000");
-    SqliteStore store;
-    App app(console, store);
+    const std::unique_ptr<ActivityStore> store = make_store(data_file);
+    App app(console, *store);
     set_data_file_name(app, data_file);
     open_data_file(app);
     std::vector<std::string> keys;
@@ -249,13 +251,12 @@ struct Figures {
     int losses = 0;
 };
 
-class CrashTest : public ::testing::Test {
+class CrashTest : public ::testing::TestWithParam<test::Engine> {
 protected:
     void SetUp() override {
-        data_file = directory.file("CRASH.DAT");
-        SqliteStore data;
-        ASSERT_TRUE(data.open(data_file, OpenMode::read_write).ok());
-        data.close();
+        const std::unique_ptr<ActivityStore> data = make_store(data_file);
+        ASSERT_TRUE(data->open(data_file, OpenMode::read_write).ok());
+        data->close();
     }
 
     // Starts a child that runs `body` with the write end of a pipe, kills it
@@ -300,7 +301,9 @@ protected:
     // Checks the file after a run and moves the model on to what it holds.
     void check_after(const RunReport& report, Figures& figures) {
         ++figures.runs;
-        EXPECT_EQ(test::integrity_check(data_file), "ok");
+        if (GetParam() == test::Engine::sqlite) {
+            EXPECT_EQ(test::integrity_check(data_file), "ok");
+        }
         for (const Operation& op : report.done) apply(model, op);
         const Model found = exported(data_file, directory.file("export.rec"));
         if (found == model) {
@@ -331,14 +334,15 @@ protected:
     }
 
     test::ScratchDirectory directory;
-    std::string data_file;
+    const test::ScratchDataFile file{GetParam()};
+    const std::string data_file = file.engine() == test::Engine::sqlite ? directory.file("CRASH.DAT") : file.name();
     Model model;
 };
 
 constexpr int kScreenRuns = 40;
 constexpr int kImportRuns = 25;
 
-TEST_F(CrashTest, KilledScreenOperationsAndImportsLoseNothingConfirmed) {
+TEST_P(CrashTest, KilledScreenOperationsAndImportsLoseNothingConfirmed) {
     std::mt19937 random(20261231);
     Figures screens, imports;
     for (int run = 0; run < kScreenRuns; ++run) {
@@ -364,6 +368,11 @@ TEST_F(CrashTest, KilledScreenOperationsAndImportsLoseNothingConfirmed) {
                     what, figures.runs, figures.under_way_done, figures.under_way_not_done, figures.losses);
     std::printf("activities at the end: %zu\n", model.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CrashTest, testing::ValuesIn(test::kEngines),
+                         [](const testing::TestParamInfo<test::Engine>& info) {
+                             return test::engine_name(info.param);
+                         });
 
 }  // namespace
 }  // namespace orviks

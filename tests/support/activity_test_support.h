@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,17 +96,17 @@ inline std::string bytes_of(const std::vector<ActivityRecord>& records) {
     return bytes;
 }
 
-// Every record_key of the file in record_key order, read through a fresh
-// read-only open.
+// Every record_key of the data file (of either engine) in record_key order,
+// read through a fresh read-only open.
 inline std::vector<std::string> stored_keys(const std::string& data_file) {
-    SqliteStore data;
+    const std::unique_ptr<ActivityStore> data = make_store(data_file);
     std::vector<std::string> keys;
-    if (!data.open(data_file, OpenMode::read_only).ok()) return {"(cannot open)"};
-    data.for_each_record([&](const ActivityRecord& record) {
+    if (!data->open(data_file, OpenMode::read_only).ok()) return {"(cannot open)"};
+    data->for_each_record([&](const ActivityRecord& record) {
         keys.push_back(key_of(record));
         return true;
     });
-    data.close();
+    data->close();
     return keys;
 }
 

@@ -1,0 +1,178 @@
+// Owners of the libpq handles of the store on PostgreSQL (the connection and
+// every result), the parameters of a statement in binary form, statements of
+// constant text run with them, and a transaction that rolls back unless it is
+// committed. Only activity/ includes this.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orviks::pg {
+
+struct ConnectionCloser {
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
+
+struct ResultClearer {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultClearer>;
+
+// The type OIDs of the parameters the statements take.
+inline constexpr Oid kByteaOid = 17;
+inline constexpr Oid kInt8Oid = 20;
+
+// A statement of constant text, prepared on every connection under its name;
+// `types` gives one letter per parameter: b bytea, i int8.
+struct StatementSql {
+    const char* name;
+    const char* sql;
+    const char* types;
+};
+
+// The parameters of one statement, each in binary form: a bytea as its
+// bytes, an int8 as eight bytes in network order.
+class Parameters {
+public:
+    Parameters& bytes(std::string_view value) {
+        assert(count_ < kMost);
+        values_[count_++] = std::string(value);
+        return *this;
+    }
+    Parameters& int64(int64_t value) {
+        std::string big_endian(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            big_endian[i] = static_cast<char>(static_cast<uint64_t>(value) >> (56 - 8 * i));
+        return bytes(big_endian);
+    }
+    int count() const { return count_; }
+    const std::string& value(int index) const { return values_[index]; }
+
+private:
+    static constexpr int kMost = 8;
+    std::array<std::string, kMost> values_;
+    int count_ = 0;
+};
+
+namespace detail {
+
+// The arrays libpq takes for the parameters; they point into `parameters`.
+struct BoundParameters {
+    explicit BoundParameters(const Parameters& parameters) {
+        for (int i = 0; i < parameters.count(); ++i) {
+            values[i] = parameters.value(i).data();
+            lengths[i] = static_cast<int>(parameters.value(i).size());
+            formats[i] = 1;
+        }
+    }
+    std::array<const char*, 8> values{};
+    std::array<int, 8> lengths{};
+    std::array<int, 8> formats{};
+};
+
+}  // namespace detail
+
+// Prepares a statement on the connection.
+inline Result prepare(PGconn* connection, const StatementSql& statement) {
+    std::array<Oid, 8> types{};
+    const int count = static_cast<int>(std::strlen(statement.types));
+    assert(count <= 8);
+    for (int i = 0; i < count; ++i) types[i] = statement.types[i] == 'i' ? kInt8Oid : kByteaOid;
+    return Result(PQprepare(connection, statement.name, statement.sql, count, types.data()));
+}
+
+// Runs a prepared statement; results come in binary form.
+inline Result run_prepared(PGconn* connection, const StatementSql& statement, const Parameters& parameters = {}) {
+    const detail::BoundParameters bound(parameters);
+    return Result(PQexecPrepared(connection, statement.name, parameters.count(), bound.values.data(),
+                                 bound.lengths.data(), bound.formats.data(), 1));
+}
+
+// Runs one statement of constant text (not prepared); results in binary form.
+inline Result run(PGconn* connection, const char* sql, const Parameters& parameters = {}) {
+    const detail::BoundParameters bound(parameters);
+    return Result(PQexecParams(connection, sql, parameters.count(), nullptr, bound.values.data(),
+                               bound.lengths.data(), bound.formats.data(), 1));
+}
+
+// Sends one statement of constant text without waiting for it; its result
+// (in binary form) is taken by receive().
+inline bool send(PGconn* connection, const char* sql) {
+    return PQsendQueryParams(connection, sql, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
+}
+
+// The result of the statement sent last (null when there is none, as after
+// a send that failed); what follows it is read and dropped.
+inline Result receive(PGconn* connection) {
+    Result first(PQgetResult(connection));
+    while (PGresult* more = PQgetResult(connection)) PQclear(more);
+    return first;
+}
+
+inline bool succeeded(const Result& result) {
+    const ExecStatusType status = PQresultStatus(result.get());
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+inline int row_count(const Result& result) { return PQntuples(result.get()); }
+
+// The rows a change touched.
+inline long changed_rows(const Result& result) { return std::strtol(PQcmdTuples(result.get()), nullptr, 10); }
+
+// A column of a row in binary form: a bytea's or a text's bytes.
+inline std::string_view bytes_at(const Result& result, int row, int column) {
+    return {PQgetvalue(result.get(), row, column), static_cast<size_t>(PQgetlength(result.get(), row, column))};
+}
+
+// A bigint column in binary form.
+inline int64_t int64_at(const Result& result, int row, int column) {
+    const std::string_view bytes = bytes_at(result, row, column);
+    uint64_t value = 0;
+    for (size_t i = 0; i < bytes.size() && i < 8; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return static_cast<int64_t>(value);
+}
+
+// A boolean column in binary form.
+inline bool bool_at(const Result& result, int row, int column) {
+    const std::string_view bytes = bytes_at(result, row, column);
+    return bytes.size() == 1 && bytes[0] != 0;
+}
+
+// A transaction begun by `begin` (constant text); rolled back on
+// destruction unless commit() succeeded.
+class Transaction {
+public:
+    Transaction(PGconn* connection, const char* begin) : connection_(connection) {
+        begin_result_ = run(connection_, begin);
+        open_ = succeeded(begin_result_);
+    }
+    ~Transaction() {
+        if (open_) run(connection_, "ROLLBACK");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool begun() const { return open_; }
+    const Result& begin_result() const { return begin_result_; }
+    // COMMIT: the result, success or not; the transaction is over either way.
+    Result commit() {
+        Result result = run(connection_, "COMMIT");
+        open_ = false;
+        return result;
+    }
+
+private:
+    PGconn* connection_;
+    Result begin_result_;
+    bool open_;
+};
+
+}  // namespace orviks::pg

@@ -1,0 +1,339 @@
+// The changes of a schedule on PostgreSQL: write, a new activity under the
+// next free record_key, rewrite and delete (also only of the record as read),
+// the batch of an import and the schedule identifier. Each runs in one
+// transaction, committed before the call returns. Every writer takes its
+// write orders from the one counter row first, which orders the writers of
+// every program one after the other, as SQLite's write lock does; the
+// conflict checks then lock the stored row they compare.
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "activity/free_record_key.h"
+#include "activity/postgres_store.h"
+#include "activity/postgres_store_state.h"
+
+namespace orviks {
+
+using namespace postgres_store_detail;
+
+namespace {
+
+constexpr pg::StatementSql kNextOrder = {
+    "next_order", "UPDATE orviks.write_counter SET last_order = last_order + $1 RETURNING last_order", "i"};
+constexpr pg::StatementSql kLockLastOrder = {"lock_last_order",
+                                             "SELECT last_order FROM orviks.write_counter FOR UPDATE", ""};
+constexpr pg::StatementSql kSetLastOrder = {"set_last_order", "UPDATE orviks.write_counter SET last_order = $1",
+                                            "i"};
+constexpr pg::StatementSql kInsert = {
+    "insert",
+    "INSERT INTO orviks.activity (record_key, activity_name, name_order, assigned_to, assignee_order,"
+    " location, location_order, record) VALUES ($1, $2, $5, $3, $5, $4, $5, $6)"
+    " ON CONFLICT (record_key) DO NOTHING",
+    "bbbbib"};
+// An alternate key that changes takes the new write order $6, which places
+// the record last among the duplicates of its new value; one that stays
+// keeps its order. SET expressions see the row as it was.
+constexpr pg::StatementSql kRewrite = {
+    "rewrite",
+    "UPDATE orviks.activity SET"
+    " name_order = CASE WHEN activity_name = $2 THEN name_order ELSE $6 END,"
+    " assignee_order = CASE WHEN assigned_to = $3 THEN assignee_order ELSE $6 END,"
+    " location_order = CASE WHEN location = $4 THEN location_order ELSE $6 END,"
+    " activity_name = $2, assigned_to = $3, location = $4, record = $5"
+    " WHERE record_key = $1"
+    " RETURNING name_order, assignee_order, location_order",
+    "bbbbbi"};
+constexpr pg::StatementSql kDelete = {"delete", "DELETE FROM orviks.activity WHERE record_key = $1", "b"};
+constexpr pg::StatementSql kReadForUpdate = {
+    "read_for_update", "SELECT record FROM orviks.activity WHERE record_key = $1 FOR UPDATE", "b"};
+constexpr pg::StatementSql kKeysFrom = {
+    "keys_from", "SELECT record_key FROM orviks.activity WHERE record_key >= $1 ORDER BY record_key LIMIT $2",
+    "bi"};
+constexpr pg::StatementSql kOrderOfKey = {"order_of_key",
+                                          "SELECT name_order FROM orviks.activity WHERE record_key = $1", "b"};
+constexpr pg::StatementSql kKeepIdentifier = {
+    "keep_identifier",
+    "INSERT INTO orviks.schedule_identifier (identifier) VALUES ($1) ON CONFLICT (only_row) DO NOTHING", "b"};
+constexpr pg::StatementSql kIdentifierKept = {"identifier_kept",
+                                              "SELECT identifier FROM orviks.schedule_identifier", ""};
+constexpr const char* kForgetStatementsSql = "DEALLOCATE ALL";
+
+FileStatus not_writable(const char* code) { return make_status(code, "the data file is not open for writing"); }
+
+}  // namespace
+
+FileStatus PostgresStore::State::prepare_write_statements() {
+    for (const pg::StatementSql* statement : {&kNextOrder, &kLockLastOrder, &kSetLastOrder, &kInsert, &kRewrite,
+                                              &kDelete, &kReadForUpdate, &kKeysFrom, &kOrderOfKey, &kKeepIdentifier,
+                                              &kIdentifierKept}) {
+        const pg::Result prepared = pg::prepare(db(), *statement);
+        if (!pg::succeeded(prepared)) return pg::failure("cannot be opened", db(), prepared.get());
+    }
+    return success();
+}
+
+// ---- the transaction of a change ---------------------------------------------
+
+PostgresStore::State::Change::Change(State& state) : state_(state) {
+    transaction_.emplace(state_.db(), "BEGIN");
+    if (!transaction_->begun()) {
+        begun_ = pg::failure("cannot be written", state_.db(), transaction_->begin_result().get());
+        return;
+    }
+    begun_ = success();
+    if (state_.has_layout) return;
+    // Existing data opened for writing, in a database without a schedule:
+    // its layout comes with this change, and goes if the change does.
+    begun_ = pg::create_layout(state_.db());
+    if (begun_.ok()) {
+        made_layout_ = true;
+        state_.has_layout = true;
+        begun_ = state_.prepare_statements();
+    }
+}
+
+PostgresStore::State::Change::~Change() {
+    transaction_.reset();
+    if (made_layout_ && !committed_ && !pg::connection_lost(state_.db())) {
+        pg::run(state_.db(), kForgetStatementsSql);
+        state_.has_layout = false;
+    }
+}
+
+FileStatus PostgresStore::State::Change::commit() {
+    const pg::Result result = transaction_->commit();
+    // A COMMIT of a transaction that failed on the way answers ROLLBACK.
+    if (!pg::succeeded(result) || std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)
+        return pg::failure("cannot be written", state_.db(), result.get());
+    committed_ = true;
+    return success();
+}
+
+// ---- the steps of the changes, inside the caller's transaction ----------------
+
+// Takes `count` new write orders from the counter, whose row stays locked
+// until the transaction ends; `last` is the last of them.
+FileStatus PostgresStore::State::take_write_orders(int64_t count, int64_t& last) {
+    const pg::Result result = pg::run_prepared(db(), kNextOrder, pg::Parameters().int64(count));
+    if (!pg::succeeded(result) || pg::row_count(result) != 1)
+        return pg::failure("cannot be written", db(), result.get());
+    last = pg::int64_at(result, 0, 0);
+    return success();
+}
+
+bool PostgresStore::State::insert_record(const ActivityRecord& record, int64_t order, FileStatus& status) {
+    pg::Parameters parameters;
+    for (int key = 0; key < 4; ++key) parameters.bytes(key_field(record, static_cast<KeyNumber>(key)));
+    parameters.int64(order).bytes({record.bytes(), ActivityRecord::kSize});
+    const pg::Result result = pg::run_prepared(db(), kInsert, parameters);
+    status = pg::succeeded(result) ? success() : pg::failure("cannot be written", db(), result.get());
+    return status.ok() && pg::changed_rows(result) == 1;
+}
+
+// Moves the record's key on to the next free one (free_record_key.h).
+FileStatus PostgresStore::State::take_next_free_key(ActivityRecord& record) {
+    const StoredKeysFrom stored_keys = [this](const std::string& from, size_t limit, std::vector<std::string>& keys) {
+        const pg::Result result =
+            pg::run_prepared(db(), kKeysFrom, pg::Parameters().bytes(from).int64(static_cast<int64_t>(limit)));
+        if (!pg::succeeded(result)) return pg::failure("cannot be written", db(), result.get());
+        for (int row = 0; row < pg::row_count(result); ++row) keys.emplace_back(pg::bytes_at(result, row, 0));
+        return success();
+    };
+    std::string free_key;
+    const FileStatus found = next_free_record_key(record.key_text(), stored_keys, free_key);
+    if (found.ok()) std::memcpy(record.record_key, free_key.data(), sizeof record.record_key);
+    return found;
+}
+
+// '00' while the stored record with the key of `as_read` is still byte for
+// byte the same, '23' when there is none, '24' when it differs; the stored
+// row stays locked until the transaction ends.
+FileStatus PostgresStore::State::check_unchanged(const ActivityRecord& as_read) {
+    const pg::Result result =
+        pg::run_prepared(db(), kReadForUpdate, pg::Parameters().bytes(as_read.key_text()));
+    if (!pg::succeeded(result)) return pg::failure("cannot be read", db(), result.get());
+    if (pg::row_count(result) == 0) return make_status("23");
+    if (pg::bytes_at(result, 0, 0) != std::string_view(as_read.bytes(), ActivityRecord::kSize))
+        return make_status("24");
+    return success();
+}
+
+FileStatus PostgresStore::State::rewrite_in_transaction(const ActivityRecord& record, int64_t order) {
+    pg::Parameters parameters;
+    for (int key = 0; key < 4; ++key) parameters.bytes(key_field(record, static_cast<KeyNumber>(key)));
+    parameters.bytes({record.bytes(), ActivityRecord::kSize}).int64(order);
+    const pg::Result result = pg::run_prepared(db(), kRewrite, parameters);
+    if (!pg::succeeded(result)) return pg::failure("cannot be written", db(), result.get());
+    if (pg::row_count(result) == 0) return make_status("23");
+    pending_orders = {0, 0, 0, 0};
+    for (int key = 1; key < 4; ++key) pending_orders[key] = pg::int64_at(result, 0, key - 1);
+    return success();
+}
+
+FileStatus PostgresStore::State::delete_in_transaction(const ActivityRecord& record) {
+    const pg::Result result = pg::run_prepared(db(), kDelete, pg::Parameters().bytes(record.key_text()));
+    if (!pg::succeeded(result)) return pg::failure("cannot be written", db(), result.get());
+    if (pg::changed_rows(result) == 0) return make_status("23");
+    return success();
+}
+
+// ---- the changes ----------------------------------------------------------------
+
+FileStatus PostgresStore::write(const ActivityRecord& record) {
+    State& s = *state_;
+    if (!s.writable()) return not_writable("48");
+    FileStatus status = s.reconnect_if_lost();
+    if (!status.ok()) return status;
+    State::Change change(s);
+    if (!change.begun().ok()) return change.begun();
+    int64_t order = 0;
+    status = s.take_write_orders(1, order);
+    if (!status.ok()) return status;
+    const bool inserted = s.insert_record(record, order, status);
+    if (!status.ok()) return status;
+    if (!inserted) return make_status("22");
+    return change.commit();
+}
+
+FileStatus PostgresStore::write_new(ActivityRecord& record) {
+    State& s = *state_;
+    if (!s.writable()) return not_writable("48");
+    FileStatus status = s.reconnect_if_lost();
+    if (!status.ok()) return status;
+    State::Change change(s);
+    if (!change.begun().ok()) return change.begun();
+    int64_t order = 0;
+    status = s.take_write_orders(1, order);
+    if (!status.ok()) return status;
+    ActivityRecord keyed = record;
+    while (!s.insert_record(keyed, order, status)) {
+        if (!status.ok()) return status;
+        status = s.take_next_free_key(keyed);
+        if (!status.ok()) return status;
+    }
+    status = change.commit();
+    if (status.ok()) record = keyed;
+    return status;
+}
+
+FileStatus PostgresStore::rewrite(const ActivityRecord& record) { return rewrite_checked(record, nullptr); }
+
+FileStatus PostgresStore::rewrite(const ActivityRecord& record, const ActivityRecord& as_read) {
+    return rewrite_checked(record, &as_read);
+}
+
+FileStatus PostgresStore::rewrite_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
+    State& s = *state_;
+    if (!s.writable()) return not_writable("49");
+    FileStatus status = s.reconnect_if_lost();
+    if (!status.ok()) return status;
+    State::Change change(s);
+    if (!change.begun().ok()) return change.begun();
+    // The counter first, then the row: every writer locks in that order.
+    int64_t order = 0;
+    status = s.take_write_orders(1, order);
+    if (status.ok() && as_read != nullptr) status = s.check_unchanged(*as_read);
+    if (status.ok()) status = s.rewrite_in_transaction(record, order);
+    if (status.ok()) status = change.commit();
+    if (!status.ok()) return status;
+    // A position at the rewritten record stays with it, wherever its new
+    // key places it in the order of reference.
+    if (s.position.place == Place::point && s.position.record_key == key_bytes(record, kPrimaryKey)) {
+        s.position.key = key_bytes(record, s.key);
+        s.position.order = s.pending_orders[s.key];
+    }
+    return success();
+}
+
+FileStatus PostgresStore::delete_record(const ActivityRecord& record) { return delete_checked(record, nullptr); }
+
+FileStatus PostgresStore::delete_record(const ActivityRecord& record, const ActivityRecord& as_read) {
+    return delete_checked(record, &as_read);
+}
+
+FileStatus PostgresStore::delete_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
+    State& s = *state_;
+    if (!s.writable()) return not_writable("49");
+    FileStatus status = s.reconnect_if_lost();
+    if (!status.ok()) return status;
+    State::Change change(s);
+    if (!change.begun().ok()) return change.begun();
+    if (as_read != nullptr) status = s.check_unchanged(*as_read);
+    if (status.ok()) status = s.delete_in_transaction(record);
+    if (status.ok()) status = change.commit();
+    return status;
+}
+
+// ---- the batch of an import ---------------------------------------------------------
+
+// Its records take the write orders after the counter as it stood when the
+// batch began, one by one, the counter row locked meanwhile, so that a stored
+// record whose order is above that start came from this batch, and its order
+// tells which record of it that was.
+FileStatus PostgresStore::begin_batch() {
+    State& s = *state_;
+    if (!s.writable()) return not_writable("48");
+    if (s.batch) return make_status("48", "a batch is under way already");
+    FileStatus status = s.reconnect_if_lost();
+    if (!status.ok()) return status;
+    auto change = std::make_unique<State::Change>(s);
+    if (!change->begun().ok()) return change->begun();
+    const pg::Result result = pg::run_prepared(s.db(), kLockLastOrder);
+    if (!pg::succeeded(result) || pg::row_count(result) != 1)
+        return pg::failure("cannot be written", s.db(), result.get());
+    s.batch_start = pg::int64_at(result, 0, 0);
+    s.batch_count = 0;
+    s.batch = std::move(change);
+    return success();
+}
+
+FileStatus PostgresStore::add_to_batch(const ActivityRecord& record, size_t& earlier) {
+    State& s = *state_;
+    if (!s.batch) return make_status("48", "no batch is under way");
+    FileStatus status;
+    if (s.insert_record(record, s.batch_start + s.batch_count + 1, status)) {
+        ++s.batch_count;
+        return success();
+    }
+    if (!status.ok()) return status;
+    const pg::Result result = pg::run_prepared(s.db(), kOrderOfKey, pg::Parameters().bytes(record.key_text()));
+    if (!pg::succeeded(result) || pg::row_count(result) != 1)
+        return pg::failure("cannot be written", s.db(), result.get());
+    const int64_t order = pg::int64_at(result, 0, 0);
+    earlier = order > s.batch_start ? static_cast<size_t>(order - s.batch_start) : 0;
+    return make_status("22");
+}
+
+FileStatus PostgresStore::commit_batch() {
+    State& s = *state_;
+    if (!s.batch) return make_status("48", "no batch is under way");
+    const std::unique_ptr<State::Change> batch = std::move(s.batch);
+    const pg::Result result =
+        pg::run_prepared(s.db(), kSetLastOrder, pg::Parameters().int64(s.batch_start + s.batch_count));
+    if (!pg::succeeded(result)) return pg::failure("cannot be written", s.db(), result.get());
+    return batch->commit();
+}
+
+void PostgresStore::abandon_batch() { state_->batch.reset(); }
+
+// ---- the schedule identifier -----------------------------------------------------------
+
+FileStatus PostgresStore::keep_schedule_identifier(std::string& identifier) {
+    State& s = *state_;
+    if (!s.writable()) return not_writable("48");
+    FileStatus status = s.reconnect_if_lost();
+    if (!status.ok()) return status;
+    State::Change change(s);
+    if (!change.begun().ok()) return change.begun();
+    const pg::Result kept = pg::run_prepared(s.db(), kKeepIdentifier, pg::Parameters().bytes(identifier));
+    if (!pg::succeeded(kept)) return pg::failure("cannot be written", s.db(), kept.get());
+    const pg::Result read = pg::run_prepared(s.db(), kIdentifierKept);
+    if (!pg::succeeded(read) || pg::row_count(read) != 1) return pg::failure("cannot be written", s.db(), read.get());
+    const std::string stored(pg::bytes_at(read, 0, 0));
+    status = change.commit();
+    if (status.ok()) identifier = stored;
+    return status;
+}
+
+}  // namespace orviks
