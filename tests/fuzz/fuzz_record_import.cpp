@@ -1,4 +1,5 @@
 // fuzz-links: orviks_activity
+// fuzz-standalone-runs: 2000
 // Fuzzes the record check and the import. The input is cut into 178-byte
 // records (the first byte chooses whether they are first mended into records
 // the check accepts, field by field, so that both paths are reached, and
