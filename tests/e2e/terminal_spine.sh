@@ -24,12 +24,15 @@ expect_frame() {
     e2e_wait_row 3 "$frame_rule"
     e2e_wait_row 23 "$frame_rule"
     e2e_wait_row 25 "$frame_bottom"
-    local row
+    # The side rows as they settle: a capture may come while the terminal is
+    # still taking in the screen.
+    local row deadline
     for row in 2 12 24; do
-        case "$(e2e_row $row)" in
-        "│"*"│") ;;
-        *) e2e_fail "row $row is not framed by │ in columns 1 and 80" ;;
-        esac
+        deadline=$((SECONDS + E2E_TIMEOUT))
+        until [[ "$(e2e_row $row)" == "│"*"│" ]]; do
+            [ $SECONDS -ge $deadline ] && e2e_fail "row $row is not framed by │ in columns 1 and 80"
+            sleep 0.05
+        done
     done
 }
 
