@@ -11,6 +11,17 @@ namespace orviks::sqlite {
 
 namespace {
 
+// The indexes of the three alternate keys, built with the layout and again
+// by a bulk load that dropped them (drop_key_indexes).
+#define ORVIKS_KEY_INDEXES                                                                      \
+    "CREATE INDEX IF NOT EXISTS activity_by_name ON activity (activity_name, name_order);"      \
+    "CREATE INDEX IF NOT EXISTS activity_by_assignee ON activity (assigned_to, assignee_order);" \
+    "CREATE INDEX IF NOT EXISTS activity_by_location ON activity (location, location_order);"
+
+constexpr const char* kCreateKeyIndexes = ORVIKS_KEY_INDEXES;
+constexpr const char* kDropKeyIndexes =
+    "DROP INDEX activity_by_name; DROP INDEX activity_by_assignee; DROP INDEX activity_by_location;";
+
 // The layout of a data file; application_id is "ORVK".
 constexpr const char* kCreateLayout =
     "CREATE TABLE IF NOT EXISTS activity ("
@@ -20,13 +31,12 @@ constexpr const char* kCreateLayout =
     " location BLOB NOT NULL, location_order INTEGER NOT NULL,"
     " record BLOB NOT NULL"
     ") WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS activity_by_name ON activity (activity_name, name_order);"
-    "CREATE INDEX IF NOT EXISTS activity_by_assignee ON activity (assigned_to, assignee_order);"
-    "CREATE INDEX IF NOT EXISTS activity_by_location ON activity (location, location_order);"
+    ORVIKS_KEY_INDEXES
     "CREATE TABLE IF NOT EXISTS write_counter (last_order INTEGER NOT NULL);"
     "INSERT INTO write_counter SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM write_counter);"
     "PRAGMA application_id = 1330796107;"
     "PRAGMA user_version = 1;";
+#undef ORVIKS_KEY_INDEXES
 
 constexpr const char* kSchemaSql =
     "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name";
@@ -126,6 +136,10 @@ int set_up_layout(sqlite3* db) {
     if (result != SQLITE_OK) return result;
     return transaction.commit();
 }
+
+int drop_key_indexes(sqlite3* db) { return sqlite3_exec(db, kDropKeyIndexes, nullptr, nullptr, nullptr); }
+
+int create_key_indexes(sqlite3* db) { return sqlite3_exec(db, kCreateKeyIndexes, nullptr, nullptr, nullptr); }
 
 Layout check_layout(sqlite3* db, std::string& detail, int& result) {
     const std::vector<SchemaRow> schema = schema_of(db, result);

@@ -153,10 +153,17 @@ FileStatus SqliteStore::State::after_read(FileStatus status) const {
 FileStatus SqliteStore::close() {
     State& s = *state_;
     if (!s.db) return make_status("42", "the data file is not open");
+    FileStatus status = success();
+    if (s.unpublished) {
+        s.batch.reset();
+        if (sqlite3_exec(s.db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            status = s.storage_failure("cannot use a write-ahead log");
+        s.unpublished = false;
+    }
     s.close_connection();
     s.position = Position{};
     s.key = kPrimaryKey;
-    return success();
+    return status;
 }
 
 namespace {

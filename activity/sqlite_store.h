@@ -55,6 +55,15 @@ public:
     FileStatus commit_batch() override;
     void abandon_batch() override;
 
+    // Opens, for reading and writing, a data file that no other program can
+    // see yet: the new file an import fills before it is linked into place.
+    // Its batch writes straight into the file, without the write-ahead log
+    // (pages written once, not once into the log and again into the file):
+    // an import that fails discards the whole file, and the commit still
+    // reaches the disk before it returns. The close puts the log back on, so
+    // that the file is linked as every data file is.
+    FileStatus open_unpublished(const std::string& file_name);
+
     // Adds every record of `new_file`, a data file that holds nothing but
     // the records of one import (their write orders 1, 2, ... in the order
     // they were added), in one transaction, after the records stored here
