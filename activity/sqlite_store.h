@@ -48,6 +48,7 @@ public:
     FileStatus delete_record(const ActivityRecord& record) override;
     FileStatus delete_record(const ActivityRecord& record, const ActivityRecord& as_read) override;
 
+    FileStatus count_records(size_t& count) override;
     FileStatus for_each_record(const std::function<bool(const ActivityRecord&)>& visit) override;
 
     FileStatus begin_batch() override;
