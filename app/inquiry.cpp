@@ -270,8 +270,12 @@ void run_inquiry(App& app, InquiryKind kind) {
         app.menus.choose_or_type(app.menu, character);
         const int choice = app.menu.choice;
         if (choice == MenuSelector::kTypedChoice) {
-            // A jump to the first value that begins with what was typed; a
-            // beginning no value has rings the bell and is not kept.
+            // A jump to the first value that begins with what was typed since
+            // the bar last moved; a beginning no value has rings the bell and
+            // is not kept.
+            const int drawn_at = start_option >= 1 && start_option <= page.option_count ? start_option : 1;
+            if (app.menu.start_option != drawn_at) typed.clear();
+            start_option = app.menu.start_option;
             typed.push_back(static_cast<char>(character));
             if (typed.size() > kInquiryValueLength) typed.resize(kInquiryValueLength);
             size_t index = 0;

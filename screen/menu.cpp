@@ -113,6 +113,7 @@ void MenuSelector::choose(MenuBlock& block, uint8_t* typed) {
             return;
         }
         if (typed != nullptr && !extended && is_typed_character(code)) {
+            block.start_option = static_cast<uint8_t>(current);
             *typed = static_cast<uint8_t>(code);
             block.choice = kTypedChoice;
             return;

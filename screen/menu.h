@@ -24,7 +24,8 @@ public:
     // The choice of a box that also takes typing: drawn and chosen as with
     // action 1, and ended as well by a typed character (a letter, a digit, a
     // blank or a sign: any ordinary key from 32 on but Delete), with `typed`
-    // that character and `choice` 0. Otherwise `typed` is 0.
+    // that character, `choice` 0 and `start_option` the option under the
+    // bar then. Otherwise `typed` is 0.
     static constexpr uint8_t kTypedChoice = 0;
     void choose_or_type(MenuBlock& block, uint8_t& typed);
 
