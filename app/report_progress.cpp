@@ -17,12 +17,15 @@ constexpr std::chrono::milliseconds kLeastInterval{100};
 
 }  // namespace
 
-ReportProgressLine::ReportProgressLine(App& app, Clock now) : app_(app), now_(std::move(now)) {}
+// The printing message counts as the first drawing: a report that ends
+// within a tenth of a second shows nothing else.
+ReportProgressLine::ReportProgressLine(App& app, Clock now)
+    : app_(app), now_(std::move(now)), shown_at_(now_()) {}
 
 void ReportProgressLine::show(int percent) {
     if (percent <= shown_) return;
     const auto now = now_();
-    if (shown_ >= 0 && now - shown_at_ < kLeastInterval) return;
+    if (now - shown_at_ < kLeastInterval) return;
     char text[32];
     std::snprintf(text, sizeof text, kProgressFormat, percent);
     show_field(app_, kProgressDescriptor, text);

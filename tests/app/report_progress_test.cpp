@@ -1,6 +1,7 @@
 // The progress figure of a daily report from the menu on row 24: its text in
 // place of the printing message, drawn and sent at once when it rises, at
-// most ten times a second, and the rest of the screen left as it was.
+// most ten times a second and not within a tenth of a second of the message,
+// and the rest of the screen left as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,13 +20,16 @@ using std::chrono::milliseconds;
 class ReportProgressTest : public AppFixture {
 protected:
     std::chrono::steady_clock::time_point now{};
-    ReportProgressLine line{app, [this] { return now; }};
+    ReportProgressLine progress_line() {
+        return ReportProgressLine(app, [this] { return now; });
+    }
 
     std::string row24() const { return text(24, 40, 31); }
 };
 
 TEST_F(ReportProgressTest, TheFigureTakesThePlaceOfTheMessageAtMostTenTimesASecond) {
     show_printing_message(app);
+    ReportProgressLine line = progress_line();
     const CellScreen before = console.screen();
     EXPECT_EQ(row24(), " Printing report - Please wait ");
     const size_t presented = console.presented().size();
@@ -35,10 +39,11 @@ TEST_F(ReportProgressTest, TheFigureTakesThePlaceOfTheMessageAtMostTenTimesASeco
         int percent;
         std::string shown;
     } steps[] = {
-        {0, 0, " Printing report - 0%          "},   // the first figure at once
-        {50, 7, " Printing report - 0%          "},  // too soon
-        {60, 7, " Printing report - 7%          "},  // 110 ms after the last one shown
-        {30, 7, " Printing report - 7%          "},  // no rise, nothing drawn
+        {0, 0, " Printing report - Please wait "},  // too soon after the message
+        {100, 0, " Printing report - 0%          "},
+        {50, 7, " Printing report - 0%          "},   // too soon after the last one shown
+        {60, 7, " Printing report - 7%          "},
+        {30, 7, " Printing report - 7%          "},   // no rise, nothing drawn
         {20, 41, " Printing report - 7%          "},  // a rise, but 50 ms after the last one shown
         {50, 41, " Printing report - 41%         "},
         {100, 100, " Printing report - 100%        "},
