@@ -10,9 +10,16 @@
 // checked against ReportKey as it is read.
 #include "reports/daily_selection.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +98,18 @@ static_assert(ReportEntry::kOrderSize == 5 * 8 + 2);
 
 // Entries of a run per block written to the work file at a time.
 constexpr size_t kEntriesPerWrite = 2048;
+// Entries merged per block handed to the printing, and the blocks that may
+// wait for it.
+constexpr size_t kEntriesPerBlock = 2048;
+constexpr size_t kBlocksAhead = 4;
+
+// The report's own threads take no signals: a termination signal goes to the
+// thread that prints, whose blocked write it must interrupt.
+void take_no_signals() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
 // The read buffers of all the runs of a merge together, in bytes.
 constexpr size_t kMergeBufferBytes = size_t{16} << 20;
 
@@ -242,7 +261,10 @@ bool DailySelector::spill_run() {
     run_.clear();
     run_.reserve(entries_per_run_);
     SortWorkFile& file = *selection_.runs_;
-    spill_ = std::async(std::launch::async, [this, &file] { return write_sorted_run(spilling_, file); });
+    spill_ = std::async(std::launch::async, [this, &file] {
+        take_no_signals();
+        return write_sorted_run(spilling_, file);
+    });
     return true;
 }
 
@@ -281,17 +303,95 @@ DailySelection DailySelector::take_sorted() {
     return selection;
 }
 
+// The blocks between the merge's thread and the pass: at most kBlocksAhead
+// wait; an empty block ends the merge.
+struct SortedEntries::Handover {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<ReportEntry>> ready;
+    std::vector<std::vector<ReportEntry>> spare;  // blocks passed over, for use again
+    bool ended = false;   // the merge gave its last block
+    bool failed = false;  // the work file could not be read
+    bool stop = false;    // the pass ends early
+    std::thread thread;
+};
+
 SortedEntries::SortedEntries(const DailySelection& selection) : selection_(selection) {
-    if (selection.runs_) {
-        const size_t per_run = kMergeBufferBytes / sizeof(ReportEntry) / std::max<size_t>(selection.runs_->runs(), 1);
-        merge_ = std::make_unique<SortWorkFile::Merge>(*selection.runs_, std::clamp<size_t>(per_run, 64, 4096));
+    if (!selection.runs_) return;
+    const size_t per_run = kMergeBufferBytes / sizeof(ReportEntry) / std::max<size_t>(selection.runs_->runs(), 1);
+    merge_ = std::make_unique<SortWorkFile::Merge>(*selection.runs_, std::clamp<size_t>(per_run, 64, 4096));
+    handover_ = std::make_unique<Handover>();
+    handover_->thread = std::thread([this] { merge_ahead(); });
+}
+
+SortedEntries::~SortedEntries() {
+    if (!handover_) return;
+    {
+        const std::lock_guard<std::mutex> lock(handover_->mutex);
+        handover_->stop = true;
     }
+    handover_->changed.notify_all();
+    handover_->thread.join();
+}
+
+void SortedEntries::merge_ahead() {
+    take_no_signals();
+    Handover& h = *handover_;
+    for (;;) {
+        std::vector<ReportEntry> block;
+        {
+            const std::lock_guard<std::mutex> lock(h.mutex);
+            if (!h.spare.empty()) {
+                block = std::move(h.spare.back());
+                h.spare.pop_back();
+            }
+        }
+        block.clear();
+        block.reserve(kEntriesPerBlock);
+        while (block.size() < kEntriesPerBlock) {
+            const char* entry = merge_->next();
+            if (entry == nullptr) break;
+            block.push_back(*reinterpret_cast<const ReportEntry*>(entry));
+        }
+        const bool last = block.size() < kEntriesPerBlock;
+        std::unique_lock<std::mutex> lock(h.mutex);
+        h.changed.wait(lock, [&h] { return h.stop || h.ready.size() < kBlocksAhead; });
+        if (h.stop) return;
+        if (!block.empty()) h.ready.push_back(std::move(block));
+        if (last) {
+            h.ended = true;
+            h.failed = merge_->failed();
+        }
+        h.changed.notify_all();
+        if (last) return;
+    }
+}
+
+// The next block from the merge into block_; false after the last one.
+bool SortedEntries::take_block() {
+    Handover& h = *handover_;
+    std::unique_lock<std::mutex> lock(h.mutex);
+    if (!block_.empty()) h.spare.push_back(std::move(block_));
+    block_ = {};
+    h.changed.wait(lock, [&h] { return !h.ready.empty() || h.ended; });
+    if (h.ready.empty()) {
+        failed_ = h.failed;
+        return false;
+    }
+    block_ = std::move(h.ready.front());
+    h.ready.pop_front();
+    h.changed.notify_all();
+    at_ = 0;
+    return true;
 }
 
 const ReportEntry* SortedEntries::next() {
     const ReportEntry* entry = nullptr;
-    if (merge_) entry = reinterpret_cast<const ReportEntry*>(merge_->next());
-    else if (at_ < selection_.entries_.size()) entry = &selection_.entries_[at_++];
+    if (handover_) {
+        if (at_ < block_.size() || take_block()) entry = &block_[at_++];
+    } else if (at_ < selection_.entries_.size()) {
+        entry = &selection_.entries_[at_++];
+    }
 #ifndef NDEBUG
     // The order given is that of ReportKey, equal keys in the order of release.
     if (entry != nullptr) {

@@ -120,19 +120,32 @@ private:
 };
 
 // A pass over the entries of a selection in the report order; a selection
-// can be passed over again.
+// can be passed over again. Runs of the sort work file are merged ahead, on
+// a thread of their own, into blocks that the pass then takes in turn.
 class SortedEntries {
 public:
     explicit SortedEntries(const DailySelection& selection);
+    ~SortedEntries();
+    SortedEntries(const SortedEntries&) = delete;
+    SortedEntries& operator=(const SortedEntries&) = delete;
+
     // The next entry (valid until the next call), or nullptr after the last
     // one or when the sort work file could not be read (failed()).
     const ReportEntry* next();
-    bool failed() const { return merge_ && merge_->failed(); }
+    bool failed() const { return failed_; }
 
 private:
+    void merge_ahead();
+    bool take_block();
+
     const DailySelection& selection_;
     size_t at_ = 0;
+    bool failed_ = false;
+    // The merge: blocks of entries handed from its thread to the pass.
     std::unique_ptr<SortWorkFile::Merge> merge_;
+    struct Handover;
+    std::unique_ptr<Handover> handover_;
+    std::vector<ReportEntry> block_;  // the block being passed over
 #ifndef NDEBUG
     ReportEntry previous_{};  // to check the order given
     bool any_before_ = false;
