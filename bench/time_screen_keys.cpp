@@ -12,9 +12,9 @@
 // Paths: the list by location, F1 from page 1 to the deep page, F2 back from
 // there, Enter (Display mode) and Esc back to that page; each value box
 // opened with the data file dropped from the page cache, in a new program
-// with the file cached, and again in the same program; the daily report
-// from the menu. The table gives, per path, the keys timed, the median and
-// the worst time.
+// with the file cached, and again in the same program; typing the first
+// letters of a value in a value box; the daily report from the menu. The
+// table gives, per path, the keys timed, the median and the worst time.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -341,6 +341,25 @@ void time_value_boxes(const Options& options, Timings& timings, long& peak_kb, d
     }
 }
 
+// Typing the first letters of a value in the value box of the activities,
+// each letter a key of its own, until the box shows the value (the benchmark's
+// records name their activities ACT000 to ACT299): the jump, 5 runs.
+void time_typing(const Options& options, Timings& timings, long& peak_kb) {
+    std::fprintf(stderr, "  typing in the value box of the activities ...\n");
+    const std::string value = "ACT150";
+    for (int run_number = 0; run_number < options.box_runs; ++run_number) {
+        ScreenRun run(options, timings);
+        go_to_inquiry_menu(run);
+        run.bar_to("Activities");
+        run.key(kEnter, "Previous");
+        for (size_t typed = 1; typed <= value.size(); ++typed)
+            timings.add("value box of the activities: typing " + value + ", each key",
+                        run.key(value.substr(typed - 1, 1), "Previous"));
+        if (!run.shows(value)) run.fail("typing " + value + " did not show it");
+        note_peak(peak_kb, run.finish());
+    }
+}
+
 // Types the two digits of a date field, each a key of its own.
 void type_digits(ScreenRun& run, std::string_view digits) {
     for (char digit : digits) run.key(std::string(1, digit), "Enter report date");
@@ -393,6 +412,7 @@ int main(int argc, char** argv) {
     try {
         time_location_list(options, timings, peak_kb);
         time_value_boxes(options, timings, peak_kb, cached_after_drop);
+        time_typing(options, timings, peak_kb);
         time_daily_report(options, timings, peak_kb, progress);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "time_screen_keys: %s\n", failure.what());
