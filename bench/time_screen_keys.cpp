@@ -341,21 +341,23 @@ void time_value_boxes(const Options& options, Timings& timings, long& peak_kb, d
     }
 }
 
-// Typing the first letters of a value in the value box of the activities,
-// each letter a key of its own, until the box shows the value (the benchmark's
-// records name their activities ACT000 to ACT299): the jump, 5 runs.
+// Typing the first letters of a value in the value box of the activities
+// (the benchmark's records name them ACT000 to ACT299), 5 runs: "ACT1" at
+// once (four keys, one answer: the box of ACT100 in place of the first
+// box), "5" (the box of ACT150) and "7" (the bar to ACT157 on that box). A
+// key that changes nothing on the screen cannot be timed, hence the first
+// three letters together.
 void time_typing(const Options& options, Timings& timings, long& peak_kb) {
     std::fprintf(stderr, "  typing in the value box of the activities ...\n");
-    const std::string value = "ACT150";
+    const std::string jump_path = "value box of the activities: typing, to another box";
     for (int run_number = 0; run_number < options.box_runs; ++run_number) {
         ScreenRun run(options, timings);
         go_to_inquiry_menu(run);
         run.bar_to("Activities");
         run.key(kEnter, "Previous");
-        for (size_t typed = 1; typed <= value.size(); ++typed)
-            timings.add("value box of the activities: typing " + value + ", each key",
-                        run.key(value.substr(typed - 1, 1), "Previous"));
-        if (!run.shows(value)) run.fail("typing " + value + " did not show it");
+        timings.add(jump_path + " (ACT1, four keys at once)", run.key("ACT1", "ACT100"));
+        timings.add(jump_path + " (5 after ACT1)", run.key("5", "ACT150"));
+        timings.add("value box of the activities: typing, on the same box (7 after ACT15)", run.key("7", "ACT157"));
         note_peak(peak_kb, run.finish());
     }
 }
