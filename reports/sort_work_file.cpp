@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -80,6 +81,7 @@ bool SortWorkFile::append(const char* entries, size_t count) {
 
 SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t buffer_entries)
     : file_(file), buffer_entries_(buffer_entries > 0 ? buffer_entries : 1) {
+    assert(file.order_size_ <= kOrderWords * 8);
     runs_.reserve(file.runs_.size());
     for (const RunPlace& place : file.runs_) {
         Run run;
@@ -92,7 +94,10 @@ SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t buffer_entries)
             failed_ = true;
             return;
         }
-        if (runs_[r].have > 0) heap_.push_back(r);
+        if (runs_[r].have > 0) {
+            take_head(runs_[r]);
+            heap_.push_back(r);
+        }
     }
     for (size_t place = heap_.size() / 2; place-- > 0;) sift_down(place);
 }
@@ -115,9 +120,22 @@ const char* SortWorkFile::Merge::head_of(size_t run) const {
     return runs_[run].buffer.data() + runs_[run].at * file_.entry_size_;
 }
 
+void SortWorkFile::Merge::take_head(Run& run) const {
+    unsigned char bytes[kOrderWords * 8] = {};
+    std::memcpy(bytes, run.buffer.data() + run.at * file_.entry_size_, file_.order_size_);
+    for (size_t w = 0; w < kOrderWords; ++w) {
+        uint64_t word = 0;
+        for (size_t b = 0; b < 8; ++b) word = word << 8 | bytes[8 * w + b];
+        run.head[w] = word;
+    }
+}
+
 bool SortWorkFile::Merge::before(size_t a, size_t b) const {
-    const int order = std::memcmp(head_of(a), head_of(b), file_.order_size_);
-    return order != 0 ? order < 0 : a < b;
+    const OrderWords& first = runs_[a].head;
+    const OrderWords& second = runs_[b].head;
+    for (size_t w = 0; w < kOrderWords; ++w)
+        if (first[w] != second[w]) return first[w] < second[w];
+    return a < b;
 }
 
 void SortWorkFile::Merge::sift_down(size_t place) {
@@ -146,6 +164,8 @@ const char* SortWorkFile::Merge::next() {
             run.buffer = {};
             heap_.front() = heap_.back();
             heap_.pop_back();
+        } else {
+            take_head(run);
         }
         if (!heap_.empty()) sift_down(0);
         taken_ = SIZE_MAX;

@@ -5,6 +5,7 @@
 // report needs is that of one run, whatever the number of entries.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,12 +39,18 @@ public:
         bool failed() const { return failed_; }
 
     private:
+        // The order bytes of a run's next entry as big-endian numbers, so that
+        // comparing the numbers in turn compares the bytes.
+        static constexpr size_t kOrderWords = 8;
+        using OrderWords = std::array<uint64_t, kOrderWords>;
         struct Run {
             uint64_t offset;     // of its next entry not yet buffered
             uint64_t left;       // entries not yet buffered
             std::vector<char> buffer;
             size_t at = 0, have = 0;  // entries in the buffer: the next, and how many
+            OrderWords head{};        // the order of the entry at `at`
         };
+        void take_head(Run& run) const;
         bool fill(Run& run);
         const char* head_of(size_t run) const;
         bool before(size_t a, size_t b) const;
