@@ -1,5 +1,6 @@
-// The daily activity report: the selection over one snapshot of the store,
-// then the printout.
+// The daily activity report: the selection over one snapshot of the store
+// (the records read on this thread, selected on another), then the
+// printout.
 #include "reports/daily_report.h"
 
 #include <algorithm>
@@ -38,8 +39,9 @@ ReportOutcome print_daily_report(CalendarDate date, ActivityStore& store, LineSi
     if (progress) tell(0);
 
     DailySelector selector(date);
+    SelectionThread selection_thread(selector);
     const FileStatus status = store.for_each_record([&](const ActivityRecord& record) {
-        if (termination_requested() || !selector.add(record)) return false;
+        if (termination_requested() || !selection_thread.add(record)) return false;
         if (progress && records > 0 && ++read % kRecordsPerProgress == 0)
             tell(static_cast<int>(std::min(read, records) * 50 / records));
         return true;
@@ -48,7 +50,7 @@ ReportOutcome print_daily_report(CalendarDate date, ActivityStore& store, LineSi
         return failure(ReportOutcome::Kind::data_file_failed, describe_failure(store.file_name(), status));
     if (termination_requested()) return failure(ReportOutcome::Kind::interrupted, "no report printed");
     DailySelection selection(date);
-    if (!selector.take_sorted(selection))
+    if (!selection_thread.finish() || !selector.take_sorted(selection))
         return failure(ReportOutcome::Kind::printer_failed, "no report printed: " + selector.failure());
     if (progress) tell(50);
     const size_t entries = selection.size();

@@ -407,3 +407,75 @@ const ReportEntry* SortedEntries::next() {
 }
 
 }  // namespace orviks
+
+namespace orviks {
+
+namespace {
+
+// Records per batch handed to the selection's thread.
+constexpr size_t kRecordsPerBatch = 4096;
+
+}  // namespace
+
+SelectionThread::SelectionThread(DailySelector& selector)
+    : selector_(selector), thread_([this] { select(); }) {
+    filling_.reserve(kRecordsPerBatch);
+}
+
+SelectionThread::~SelectionThread() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void SelectionThread::select() {
+    take_no_signals();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stop_ || busy_; });
+        if (!busy_) return;
+        lock.unlock();
+        bool selected = true;
+        for (const ActivityRecord& record : handed_) {
+            selected = selector_.add(record);
+            if (!selected) break;
+        }
+        lock.lock();
+        failed_ = failed_ || !selected;
+        handed_.clear();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+// Waits for the batch under way, then hands over the one read since.
+void SelectionThread::hand_over() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (failed_ || filling_.empty()) return;
+    handed_.swap(filling_);
+    busy_ = true;
+    changed_.notify_all();
+}
+
+bool SelectionThread::add(const ActivityRecord& record) {
+    filling_.push_back(record);
+    if (filling_.size() >= kRecordsPerBatch) {
+        hand_over();
+        filling_.reserve(kRecordsPerBatch);
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !failed_;
+}
+
+bool SelectionThread::finish() {
+    hand_over();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    return !failed_;
+}
+
+}  // namespace orviks

@@ -11,10 +11,13 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "activity/activity_record.h"
@@ -193,6 +196,35 @@ private:
     // one fills; its buffer is used again for the run after.
     std::vector<ReportEntry> spilling_, spare_;
     std::future<bool> spill_;  // last, so that it is waited for first
+};
+
+// The activities read for a report, selected on a thread of their own a
+// batch at a time while the next batch is read.
+class SelectionThread {
+public:
+    explicit SelectionThread(DailySelector& selector);
+    ~SelectionThread();  // waits for the batch under way
+    SelectionThread(const SelectionThread&) = delete;
+    SelectionThread& operator=(const SelectionThread&) = delete;
+
+    // False once the selector has failed (see DailySelector::add).
+    bool add(const ActivityRecord& record);
+    // Selects what is left and waits for it; false when the selector failed.
+    bool finish();
+
+private:
+    void hand_over();
+    void select();
+
+    DailySelector& selector_;
+    std::vector<ActivityRecord> filling_;  // read, not yet handed over
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<ActivityRecord> handed_;  // being selected
+    bool busy_ = false;
+    bool failed_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // last, so that it starts once the rest is made
 };
 
 }  // namespace orviks
