@@ -444,7 +444,7 @@ void SelectionThread::select() {
             if (!selected) break;
         }
         lock.lock();
-        failed_ = failed_ || !selected;
+        if (!selected) failed_ = true;
         handed_.clear();
         busy_ = false;
         changed_.notify_all();
@@ -467,7 +467,6 @@ bool SelectionThread::add(const ActivityRecord& record) {
         hand_over();
         filling_.reserve(kRecordsPerBatch);
     }
-    const std::lock_guard<std::mutex> lock(mutex_);
     return !failed_;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -222,7 +223,7 @@ private:
     std::condition_variable changed_;
     std::vector<ActivityRecord> handed_;  // being selected
     bool busy_ = false;
-    bool failed_ = false;
+    std::atomic<bool> failed_{false};  // read by add() without the lock
     bool stop_ = false;
     std::thread thread_;  // last, so that it starts once the rest is made
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -124,8 +125,9 @@ void SortWorkFile::Merge::take_head(Run& run) const {
     unsigned char bytes[kOrderWords * 8] = {};
     std::memcpy(bytes, run.buffer.data() + run.at * file_.entry_size_, file_.order_size_);
     for (size_t w = 0; w < kOrderWords; ++w) {
-        uint64_t word = 0;
-        for (size_t b = 0; b < 8; ++b) word = word << 8 | bytes[8 * w + b];
+        uint64_t word;
+        std::memcpy(&word, bytes + 8 * w, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
         run.head[w] = word;
     }
 }
