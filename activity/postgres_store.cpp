@@ -102,6 +102,7 @@ constexpr pg::StatementSql kReadByKey = {"read_by_key", "SELECT record FROM orvi
                                          "b"};
 constexpr pg::StatementSql kReadIdentifier = {"read_identifier",
                                               "SELECT identifier FROM orviks.schedule_identifier", ""};
+constexpr pg::StatementSql kCountRecords = {"count_records", "SELECT count(*) FROM orviks.activity", ""};
 
 // The snapshot of for_each_record: a cursor over every record with the key
 // it is stored under (which its own bytes must carry too), read in chunks.
@@ -131,7 +132,7 @@ const std::string& PostgresStore::file_name() const { return state_->shown_name;
 bool PostgresStore::created_file() const { return state_->created; }
 
 FileStatus PostgresStore::State::prepare_read_statements() {
-    std::vector<const pg::StatementSql*> statements = {&kReadByKey, &kReadIdentifier};
+    std::vector<const pg::StatementSql*> statements = {&kReadByKey, &kReadIdentifier, &kCountRecords};
     for (const KeyStatements& seeks : kKeyStatements)
         for (const pg::StatementSql* statement :
              {&seeks.first, &seeks.last, &seeks.after, &seeks.before, &seeks.from, &seeks.up_to})
@@ -435,6 +436,18 @@ FileStatus PostgresStore::read_schedule_identifier(std::string& identifier) {
     const pg::Result result = s.run_read(kReadIdentifier, pg::Parameters(), status);
     if (!status.ok()) return status;
     if (pg::row_count(result) > 0) identifier = std::string(pg::bytes_at(result, 0, 0));
+    return success();
+}
+
+FileStatus PostgresStore::count_records(size_t& count) {
+    State& s = *state_;
+    count = 0;
+    if (const FileStatus ready = s.ready(); !ready.ok()) return ready;
+    if (!s.has_layout) return success();
+    FileStatus status;
+    const pg::Result result = s.run_read(kCountRecords, pg::Parameters(), status);
+    if (!status.ok()) return status;
+    if (pg::row_count(result) > 0) count = static_cast<size_t>(pg::int64_at(result, 0, 0));
     return success();
 }
 

@@ -60,6 +60,7 @@ public:
     FileStatus delete_record(const ActivityRecord& record, const ActivityRecord& as_read) override;
 
     FileStatus for_each_record(const std::function<bool(const ActivityRecord&)>& visit) override;
+    FileStatus count_records(size_t& count) override;
 
     FileStatus begin_batch() override;
     FileStatus add_to_batch(const ActivityRecord& record, size_t& earlier) override;

@@ -174,7 +174,7 @@ TransferResult import_into_new(RecordReader& reader, const ImportNames& names) {
     }
     {
         SqliteStore data;
-        const FileStatus opened = data.open(fresh.temporary_path(), OpenMode::read_write_existing);
+        const FileStatus opened = data.open_unpublished(fresh.temporary_path());
         if (!opened.ok()) {
             result.message = describe_failure(names.data_file, opened) + "; nothing imported";
             return result;

@@ -13,6 +13,17 @@ namespace orviks::sqlite {
 
 namespace {
 
+// The indexes of the three alternate keys, built with the layout and again
+// by a bulk load that dropped them (drop_key_indexes).
+#define ORVIKS_KEY_INDEXES                                                                      \
+    "CREATE INDEX IF NOT EXISTS activity_by_name ON activity (activity_name, name_order);"      \
+    "CREATE INDEX IF NOT EXISTS activity_by_assignee ON activity (assigned_to, assignee_order);" \
+    "CREATE INDEX IF NOT EXISTS activity_by_location ON activity (location, location_order);"
+
+constexpr const char* kCreateKeyIndexes = ORVIKS_KEY_INDEXES;
+constexpr const char* kDropKeyIndexes =
+    "DROP INDEX activity_by_name; DROP INDEX activity_by_assignee; DROP INDEX activity_by_location;";
+
 // The tables of the activities, the whole layout of version 1.
 constexpr const char* kActivityTables =
     "CREATE TABLE IF NOT EXISTS activity ("
@@ -22,9 +33,7 @@ constexpr const char* kActivityTables =
     " location BLOB NOT NULL, location_order INTEGER NOT NULL,"
     " record BLOB NOT NULL"
     ") WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS activity_by_name ON activity (activity_name, name_order);"
-    "CREATE INDEX IF NOT EXISTS activity_by_assignee ON activity (assigned_to, assignee_order);"
-    "CREATE INDEX IF NOT EXISTS activity_by_location ON activity (location, location_order);"
+    ORVIKS_KEY_INDEXES
     "CREATE TABLE IF NOT EXISTS write_counter (last_order INTEGER NOT NULL);"
     "INSERT INTO write_counter SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM write_counter);";
 
@@ -42,6 +51,7 @@ constexpr const char* kMarks =
     "PRAGMA user_version = 2;";
 constexpr const char* kUpgradedVersion = "PRAGMA user_version = 2";
 static_assert(kLayoutVersion == 2, "kMarks and kUpgradedVersion carry the layout version");
+#undef ORVIKS_KEY_INDEXES
 
 constexpr const char* kSchemaSql =
     "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name";
@@ -174,6 +184,10 @@ int upgrade_layout(sqlite3* db) {
     }
     return transaction.commit();
 }
+
+int drop_key_indexes(sqlite3* db) { return sqlite3_exec(db, kDropKeyIndexes, nullptr, nullptr, nullptr); }
+
+int create_key_indexes(sqlite3* db) { return sqlite3_exec(db, kCreateKeyIndexes, nullptr, nullptr, nullptr); }
 
 Layout check_layout(sqlite3* db, std::string& detail, int& result) {
     const std::vector<SchemaRow> schema = schema_of(db, result);

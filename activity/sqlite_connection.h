@@ -43,6 +43,13 @@ int set_up_layout(sqlite3* db);
 // is.
 int upgrade_layout(sqlite3* db);
 
+// The indexes of the alternate keys, dropped and built again inside a
+// transaction that loads many records into an empty table: built once over
+// all the rows, they are sorted once instead of taking every insert in
+// random order.
+int drop_key_indexes(sqlite3* db);
+int create_key_indexes(sqlite3* db);
+
 enum class Layout { ours, ours_version_1, empty, foreign };
 
 // Whether the schema of the open database is exactly that of a data file of

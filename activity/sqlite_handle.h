@@ -59,6 +59,13 @@ public:
                           SQLITE_TRANSIENT);
         return *this;
     }
+    // The same without a copy: the bytes must stay as they are until this
+    // use ends.
+    StatementUse& bind_blob_in_place(int index, const void* bytes, int length) {
+        static const char kNoBytes = 0;
+        sqlite3_bind_blob(statement_, index, length > 0 ? bytes : &kNoBytes, length, SQLITE_STATIC);
+        return *this;
+    }
     StatementUse& bind_text(int index, const std::string& text) {
         sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;

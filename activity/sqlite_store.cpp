@@ -86,6 +86,7 @@ constexpr std::array<DistinctSql, 4> kDistinctSql = {{
 constexpr const char* kReadByKeySql = "SELECT record FROM activity WHERE record_key = ?1";
 // Every record with the key it is stored under, which its own bytes must
 // carry too.
+constexpr const char* kCountSql = "SELECT count(*) FROM activity";
 constexpr const char* kAllRecordsSql = "SELECT record, record_key FROM activity ORDER BY record_key";
 
 using key_position::end_of_file;
@@ -163,10 +164,17 @@ FileStatus SqliteStore::State::after_read(FileStatus status) const {
 FileStatus SqliteStore::close() {
     State& s = *state_;
     if (!s.db) return make_status("42", "the data file is not open");
+    FileStatus status = success();
+    if (s.unpublished) {
+        s.batch.reset();
+        if (sqlite3_exec(s.db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            status = s.storage_failure("cannot use a write-ahead log");
+        s.unpublished = false;
+    }
     s.close_connection();
     s.position = Position{};
     s.key = kPrimaryKey;
-    return success();
+    return status;
 }
 
 namespace {
@@ -311,6 +319,20 @@ FileStatus SqliteStore::distinct_values(KeyNumber key, std::string_view from, To
         value = std::string(use.column_blob(0));
         values.push_back(value);
     }
+    return s.after_read(success());
+}
+
+// SQLite counts the entries of the smallest index of the table.
+FileStatus SqliteStore::count_records(size_t& count) {
+    State& s = *state_;
+    count = 0;
+    if (!s.db) return make_status("47", "the data file is not open");
+    if (!s.has_records_table) return success();
+    const Statement statement(s.db.get(), kCountSql);
+    if (!statement) return s.after_read(s.storage_failure("cannot be read"));
+    StatementUse use(statement);
+    if (use.step() != SQLITE_ROW) return s.after_read(s.storage_failure("cannot be read"));
+    count = static_cast<size_t>(use.column_int64(0));
     return s.after_read(success());
 }
 

@@ -48,6 +48,7 @@ public:
     FileStatus delete_record(const ActivityRecord& record) override;
     FileStatus delete_record(const ActivityRecord& record, const ActivityRecord& as_read) override;
 
+    FileStatus count_records(size_t& count) override;
     FileStatus for_each_record(const std::function<bool(const ActivityRecord&)>& visit) override;
 
     FileStatus read_schedule_identifier(std::string& identifier) override;
@@ -57,6 +58,15 @@ public:
     FileStatus add_to_batch(const ActivityRecord& record, size_t& earlier) override;
     FileStatus commit_batch() override;
     void abandon_batch() override;
+
+    // Opens, for reading and writing, a data file that no other program can
+    // see yet: the new file an import fills before it is linked into place.
+    // Its batch writes straight into the file, without the write-ahead log
+    // (pages written once, not once into the log and again into the file):
+    // an import that fails discards the whole file, and the commit still
+    // reaches the disk before it returns. The close puts the log back on, so
+    // that the file is linked as every data file is.
+    FileStatus open_unpublished(const std::string& file_name);
 
     // Adds every record of `new_file`, a data file that holds nothing but
     // the records of one import (their write orders 1, 2, ... in the order

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "activity/sqlite_connection.h"
 #include "activity/sqlite_store.h"
 #include "activity/sqlite_store_state.h"
 
@@ -12,23 +13,83 @@ namespace orviks {
 
 using namespace sqlite_store_detail;
 
+namespace {
+
+// The page cache of a batch: enough to keep the tree pages an insert passes
+// through, so that pages are written once and never read back. SQLite takes
+// the memory as it needs it and gives it back at the end of the batch.
+constexpr const char* kBatchCacheSql = "PRAGMA cache_size = -262144";  // KiB: 256 MB
+constexpr const char* kDefaultCacheSql = "PRAGMA cache_size = -2000";
+// The indexes are built by sorting their entries in runs of the page
+// cache's size, three helper threads sorting while the table is read;
+// small runs sorted side by side are quicker here than a few large ones.
+constexpr const char* kIndexBuildCacheSql = "PRAGMA cache_size = -2000";
+constexpr const char* kIndexBuildThreadsSql = "PRAGMA threads = 3";
+constexpr const char* kDefaultThreadsSql = "PRAGMA threads = 0";
+constexpr const char* kNoLogSql = "PRAGMA journal_mode = DELETE";
+constexpr const char* kAnyRecordSql = "SELECT EXISTS (SELECT 1 FROM activity)";
+
+int run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+}  // namespace
+
 // The batch of an import. Its records take the write orders after the
 // counter as it stood when the batch began, one by one, so that a stored
 // record whose order is above that start came from this batch, and its
-// order tells which record of it that was.
+// order tells which record of it that was. A batch into an empty table
+// drops the alternate keys' indexes and builds them at the commit, from all
+// its rows at once; the primary key stays, so that a record_key met twice
+// is refused as it is added.
 FileStatus SqliteStore::begin_batch() {
     State& s = *state_;
     if (!s.db || s.mode == OpenMode::read_only)
         return make_status("48", "the data file is not open for writing");
     if (s.batch) return make_status("48", "a batch is under way already");
-    auto transaction = std::make_unique<sqlite::WriteTransaction>(s.db.get());
+    sqlite3* db = s.db.get();
+    auto transaction = std::make_unique<sqlite::WriteTransaction>(db);
     if (!transaction->begun()) return s.storage_failure("cannot be written");
-    StatementUse use(s.last_order);
-    if (use.step() != SQLITE_ROW) return s.storage_failure("cannot be written");
-    s.batch_start = use.column_int64(0);
+    {
+        StatementUse use(s.last_order);
+        if (use.step() != SQLITE_ROW) return s.storage_failure("cannot be written");
+        s.batch_start = use.column_int64(0);
+    }
+    bool empty = false;
+    {
+        const Statement any_record(db, kAnyRecordSql);
+        if (!any_record) return s.storage_failure("cannot be written");
+        StatementUse use(any_record);
+        if (use.step() != SQLITE_ROW) return s.storage_failure("cannot be written");
+        empty = use.column_int64(0) == 0;
+    }
+    if (run(db, kBatchCacheSql) != SQLITE_OK ||
+        (empty && sqlite::drop_key_indexes(db) != SQLITE_OK)) {
+        const FileStatus failure = s.storage_failure("cannot be written");
+        s.end_batch();  // the transaction rolls back as it goes
+        return failure;
+    }
+    s.batch_builds_indexes = empty;
     s.batch_count = 0;
     s.batch = std::move(transaction);
     return success();
+}
+
+// The alternate keys' indexes over every row of the batch.
+int SqliteStore::State::build_key_indexes() {
+    sqlite3* connection = db.get();
+    int result = run(connection, kIndexBuildCacheSql);
+    if (result == SQLITE_OK) result = run(connection, kIndexBuildThreadsSql);
+    if (result == SQLITE_OK) result = sqlite::create_key_indexes(connection);
+    return result;
+}
+
+// After a batch, committed or not: the connection's usual cache again.
+void SqliteStore::State::end_batch() {
+    batch.reset();
+    batch_builds_indexes = false;
+    sqlite3* connection = db.get();
+    run(connection, kDefaultCacheSql);
+    run(connection, kDefaultThreadsSql);
+    sqlite3_db_release_memory(connection);
 }
 
 FileStatus SqliteStore::add_to_batch(const ActivityRecord& record, size_t& earlier) {
@@ -57,17 +118,34 @@ FileStatus SqliteStore::commit_batch() {
         use.bind_int64(1, s.batch_start + s.batch_count);
         if (use.step() != SQLITE_DONE) return s.storage_failure("cannot be written");
     }
-    const int committed = s.batch->commit();
+    const int built = s.batch_builds_indexes ? s.build_key_indexes() : SQLITE_OK;
+    const int committed = built == SQLITE_OK ? s.batch->commit() : built;
+
     if (committed != SQLITE_OK) {
         const FileStatus failure = s.storage_failure("cannot be written");
-        s.batch.reset();
+        s.end_batch();
         return failure;
     }
-    s.batch.reset();
+    s.end_batch();
     return success();
 }
 
-void SqliteStore::abandon_batch() { state_->batch.reset(); }
+FileStatus SqliteStore::open_unpublished(const std::string& file_name) {
+    const FileStatus opened = open(file_name, OpenMode::read_write_existing);
+    if (!opened.ok()) return opened;
+    State& s = *state_;
+    if (run(s.db.get(), kNoLogSql) != SQLITE_OK) {
+        const FileStatus failure = s.storage_failure("cannot be opened");
+        s.close_connection();
+        return failure;
+    }
+    s.unpublished = true;
+    return success();
+}
+
+void SqliteStore::abandon_batch() {
+    if (state_->batch) state_->end_batch();
+}
 
 namespace {
 

@@ -118,6 +118,11 @@ struct SqliteStore::State {
     std::unique_ptr<sqlite::WriteTransaction> batch;
     int64_t batch_start = 0;
     int64_t batch_count = 0;
+    // The batch began on an empty table and dropped the alternate keys'
+    // indexes, which its commit builds again.
+    bool batch_builds_indexes = false;
+    // Opened by open_unpublished: written without the log until the close.
+    bool unpublished = false;
 
     FileStatus storage_failure(const std::string& what) const {
         return make_status("30", what + ": " + sqlite::failure_cause(db.get()));
@@ -130,6 +135,9 @@ struct SqliteStore::State {
     FileStatus prepare_read_statements();
     FileStatus prepare_write_statements();
     void close_connection();
+
+    int build_key_indexes();
+    void end_batch();
 
     FileStatus start(KeyNumber key, std::string_view value, bool greater);
     int64_t take_write_orders(int64_t count);

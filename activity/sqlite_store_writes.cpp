@@ -74,9 +74,9 @@ int64_t SqliteStore::State::take_write_orders(int64_t count) {
 int SqliteStore::State::insert_record(const ActivityRecord& record, int64_t order) {
     StatementUse use(insert);
     for (int key = 0; key < 4; ++key)
-        use.bind_blob(key + 1, record.bytes() + kKeyFields[key].offset, kKeyFields[key].length);
+        use.bind_blob_in_place(key + 1, record.bytes() + kKeyFields[key].offset, kKeyFields[key].length);
     use.bind_int64(5, order);
-    use.bind_blob(6, record.bytes(), ActivityRecord::kSize);
+    use.bind_blob_in_place(6, record.bytes(), ActivityRecord::kSize);
     return use.step();
 }
 

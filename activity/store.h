@@ -153,6 +153,10 @@ public:
     // The same, only while the stored record is still `as_read` ('23', '24').
     virtual FileStatus delete_record(const ActivityRecord& record, const ActivityRecord& as_read) = 0;
 
+    // How many records the data file holds: for a progress figure, as a
+    // later read may find the file changed since.
+    virtual FileStatus count_records(size_t& count) = 0;
+
     // Every record in record_key order, read from one consistent snapshot,
     // handed to `visit` until it returns false (what a report or an export
     // reads before it writes anything). The position is left as it was.

@@ -1,8 +1,10 @@
 // The list stage of the inquiries. A page is read from the data file in the
 // order of the inquiry key, from the first record of the chosen value on: the
-// next page goes on from the file position after the last line shown, while
-// the previous page and the page shown again after Display mode are built
-// anew from the start of the value, passing over records up to the
+// next page goes on from the file position after the last line shown. The
+// previous page and the page shown again after Display mode are built anew
+// from the file position remembered before the page's first record, when
+// that record still comes next there; otherwise (it was deleted or moved in
+// Display mode) from the start of the value, passing over records up to the
 // remembered first record of that page.
 #include "app/inquiry_list.h"
 
@@ -101,6 +103,8 @@ public:
     void run();
 
 private:
+    bool build_remembered_page();
+    bool build_at_remembered_position();
     bool build_from_value_start();
     bool fill_page();
     void finish_page();
@@ -121,10 +125,19 @@ private:
     const InquiryKind kind_;
     const InquiryValue value_;
 
-    std::vector<RecordKey> page_starts_;  // the first record_key of each page seen
+    // Where each page seen starts: its first record_key, and the file
+    // position just before that record.
+    struct PageStart {
+        RecordKey first_key{};
+        StorePosition before;
+    };
+    std::vector<PageStart> page_starts_;
     int page_ = 1;
     bool end_ = false;          // the page ran into the end of the file or another value
     bool seek_ = false;         // the next build passes over records to the page's first one
+    // The next build starts at the remembered position and its first record
+    // must be the page's first one.
+    bool at_position_ = false;
     int remembered_line_ = 0;   // the line to select again after Display mode; 0 none
     std::array<ListEntry, kListPageLines> lines_{};
     int line_count_ = 0;
@@ -152,7 +165,7 @@ void InquiryList::run() {
                 continue;
             }
             previous_page();
-            if (!build_from_value_start()) return;
+            if (!build_remembered_page()) return;
         } else if (!extended && code == keys::kEsc) {
             clear_work_area(app_);
             return;
@@ -163,12 +176,11 @@ void InquiryList::run() {
                 return;
             }
             // The page is built again from its first record, the same line selected.
-            seek_ = page_ != 1;
             reset_lines();
             show_field(app_, kHeaderLineDescriptor);
             clear_work_area(app_);
             show_header(app_);
-            if (!build_from_value_start()) return;
+            if (!build_remembered_page()) return;
         } else if ((extended && (code == keys::kUp || code == keys::kShiftTab))) {
             show_line(selected_, false);
             selected_ = selected_ > 1 ? selected_ - 1 : std::max(line_count_, 1);
@@ -178,6 +190,29 @@ void InquiryList::run() {
         }
         // Every other key is ignored.
     }
+}
+
+// Builds the current page again: from the position remembered before its
+// first record, or from the start of the value when that record does not
+// come next there (and on page 1).
+bool InquiryList::build_remembered_page() {
+    if (page_ != 1 && build_at_remembered_position()) return true;
+    seek_ = page_ != 1;
+    return build_from_value_start();
+}
+
+// False, with nothing shown, when the record after the remembered position
+// is not the page's first record any more.
+bool InquiryList::build_at_remembered_position() {
+    end_ = false;
+    app_.data_file.restore_position(page_starts_[page_ - 1].before);
+    at_position_ = true;
+    const bool built = fill_page();
+    at_position_ = false;
+    if (!built) return false;
+    show_list_heading(app_, kind_, value_);
+    finish_page();
+    return true;
 }
 
 // Positions the file at the first record of the value and builds the page
@@ -206,20 +241,28 @@ void InquiryList::restart_at_first_page() {
 }
 
 // Reads the lines of the page from the file position on. False when the seek
-// for the page's first record met the end of the value before finding it.
+// for the page's first record met the end of the value before finding it, or
+// when the record at a remembered position is not the page's first.
 bool InquiryList::fill_page() {
     int number = 1;
     while (number <= kListPageLines) {
+        const StorePosition before = app_.data_file.position();
         FileStatus status = checked(app_.data_file.read_next(app_.record), "read next");
         if (status.at_end()) {
             end_ = true;
-            if (seek_) return false;
+            if (seek_ || at_position_) return false;
             break;
         }
         const ActivityRecord& record = app_.record;
+        if (at_position_) {
+            if (!holds_value(record) ||
+                std::memcmp(record.record_key, page_starts_[page_ - 1].first_key.data(), sizeof record.record_key) != 0)
+                return false;
+            at_position_ = false;
+        }
         if (seek_) {
             if (!holds_value(record)) return false;
-            if (std::memcmp(record.record_key, page_starts_[page_ - 1].data(), sizeof record.record_key) != 0)
+            if (std::memcmp(record.record_key, page_starts_[page_ - 1].first_key.data(), sizeof record.record_key) != 0)
                 continue;
             seek_ = false;
         }
@@ -234,7 +277,7 @@ bool InquiryList::fill_page() {
         show_line(number, false);
         if (number == 1) {
             if (page_starts_.size() < static_cast<size_t>(page_)) page_starts_.resize(page_);
-            page_starts_[page_ - 1] = entry.record_key;
+            page_starts_[page_ - 1] = {entry.record_key, before};
         }
         ++number;
     }

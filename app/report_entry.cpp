@@ -6,6 +6,7 @@
 
 #include "app/fatal_error.h"
 #include "app/report_programs.h"
+#include "app/report_progress.h"
 #include "app/screen_operations.h"
 #include "base/cp437.h"
 #include "base/dates.h"
@@ -120,8 +121,11 @@ void print_daily_report(App& app) {
     const std::string& name = app.data_file_name;
     check_file_status(app.data_file.close(), name, "close");
     show_printing_message(app);
-    // Each call starts the report from its initial state: it keeps none.
-    ReportOutcome outcome = ORVRP1(app.report_date, name, PrinterUse::full_screen);
+    // Each call starts the report from its initial state: it keeps none. The
+    // message gives way to the figure of how far it is.
+    ReportProgressLine progress(app);
+    ReportOutcome outcome = ORVRP1(app.report_date, name, PrinterUse::full_screen,
+                                   [&progress](int percent) { progress.show(percent); });
     if (outcome.kind == ReportOutcome::Kind::data_file_failed)
         throw FatalFileError(outcome.message);  // it names the file
     check_file_status(app.data_file.open(name, OpenMode::read_write), name, "open");

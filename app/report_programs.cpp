@@ -24,7 +24,8 @@ ReportOutcome refused(ReportOutcome::Kind kind, std::string message) {
 
 }  // namespace
 
-ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, PrinterUse use) {
+ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, PrinterUse use,
+                     const ReportProgress& progress) {
     const std::string_view text(report_date, sizeof report_date);
     CalendarDate date;
     if (!parse_date_text(text, date))
@@ -38,7 +39,7 @@ ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, 
         return refused(ReportOutcome::Kind::data_file_failed,
                        describe_failure(data_file_name, opened));
     return print_on_printer(use, data_file_name,
-                            [&](LineSink& printer) { return print_daily_report(date, *store, printer); });
+                            [&](LineSink& printer) { return print_daily_report(date, *store, printer, progress); });
 }
 
 ReportOutcome ORVCAL(const char (&report_month)[5], PrinterUse use, const std::string& open_data_file) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "reports/daily_report.h"
 #include "reports/report_outcome.h"
 
 namespace orviks {
@@ -14,7 +15,9 @@ namespace orviks {
 // The daily activity report of report_date (MM/DD/YY) from the data file
 // named exactly by data_file_name, which a PRN file may not reach either.
 // A day past the end of its month is corrected in place to the month's last.
-ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, PrinterUse use);
+// `progress`, when given, hears how far the report is.
+ReportOutcome ORVRP1(char (&report_date)[8], const std::string& data_file_name, PrinterUse use,
+                     const ReportProgress& progress = {});
 
 // The calendar of report_month (MM/YY). A PRN file that reaches
 // open_data_file (the data file the caller has open), or one of its companion

@@ -12,9 +12,9 @@
 // Paths: the list by location, F1 from page 1 to the deep page, F2 back from
 // there, Enter (Display mode) and Esc back to that page; each value box
 // opened with the data file dropped from the page cache, in a new program
-// with the file cached, and again in the same program; the daily report
-// from the menu. The table gives, per path, the keys timed, the median and
-// the worst time.
+// with the file cached, and again in the same program; typing the first
+// letters of a value in a value box; the daily report from the menu. The
+// table gives, per path, the keys timed, the median and the worst time.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -341,6 +341,27 @@ void time_value_boxes(const Options& options, Timings& timings, long& peak_kb, d
     }
 }
 
+// Typing the first letters of a value in the value box of the activities
+// (the benchmark's records name them ACT000 to ACT299), 5 runs: "ACT1" at
+// once (four keys, one answer: the box of ACT100 in place of the first
+// box), "5" (the box of ACT150) and "7" (the bar to ACT157 on that box). A
+// key that changes nothing on the screen cannot be timed, hence the first
+// three letters together.
+void time_typing(const Options& options, Timings& timings, long& peak_kb) {
+    std::fprintf(stderr, "  typing in the value box of the activities ...\n");
+    const std::string jump_path = "value box of the activities: typing, to another box";
+    for (int run_number = 0; run_number < options.box_runs; ++run_number) {
+        ScreenRun run(options, timings);
+        go_to_inquiry_menu(run);
+        run.bar_to("Activities");
+        run.key(kEnter, "Previous");
+        timings.add(jump_path + " (ACT1, four keys at once)", run.key("ACT1", "ACT100"));
+        timings.add(jump_path + " (5 after ACT1)", run.key("5", "ACT150"));
+        timings.add("value box of the activities: typing, on the same box (7 after ACT15)", run.key("7", "ACT157"));
+        note_peak(peak_kb, run.finish());
+    }
+}
+
 // Types the two digits of a date field, each a key of its own.
 void type_digits(ScreenRun& run, std::string_view digits) {
     for (char digit : digits) run.key(std::string(1, digit), "Enter report date");
@@ -393,6 +414,7 @@ int main(int argc, char** argv) {
     try {
         time_location_list(options, timings, peak_kb);
         time_value_boxes(options, timings, peak_kb, cached_after_drop);
+        time_typing(options, timings, peak_kb);
         time_daily_report(options, timings, peak_kb, progress);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "time_screen_keys: %s\n", failure.what());

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "base/dates.h"
@@ -23,6 +24,8 @@ namespace orviks {
 namespace {
 
 constexpr int kLineWidth = 80;
+// How often the printing tells how far it is, in entries.
+constexpr size_t kEntriesPerProgress = 4096;
 constexpr int kLinesPerPage = 55;
 // Room for a heading with a page number of any size; every other line stops
 // at column 80.
@@ -62,9 +65,9 @@ void put_two_digits(char* to, int value, bool blank_zero) {
 }
 
 // Columns 33-38: " 1h30m", "   45m", " 2h   ", or "......" for no time.
-void put_time_to_complete(char* to, const ActivityRecord& record) {
-    const int hours = digit_field_value(record.time_to_complete_hours, 2);
-    const int minutes = digit_field_value(record.time_to_complete_minutes, 2);
+void put_time_to_complete(char* to, const ReportEntry& entry) {
+    const int hours = digit_field_value(entry.time_to_complete_hours, 2);
+    const int minutes = digit_field_value(entry.time_to_complete_minutes, 2);
     if (hours == 0 && minutes == 0) {
         std::memcpy(to, "......", 6);
         return;
@@ -79,24 +82,14 @@ void put_time_to_complete(char* to, const ActivityRecord& record) {
     }
 }
 
-// The sorted entries visit the records out of their stored order: the
-// printing asks for the record of the entry this many places ahead, so that
-// it is in the cache when its turn comes.
-constexpr size_t kPrefetchDistance = 8;
-
-// Every cache line of a record.
-void prefetch(const ActivityRecord& record) {
-    const char* bytes = record.bytes();
-    for (size_t offset = 0; offset < ActivityRecord::kSize; offset += 64) __builtin_prefetch(bytes + offset);
-}
-
 class DailyPrintout {
 public:
     DailyPrintout(CalendarDate report_date, LineSink& sink) : report_date_(report_date), sink_(sink) {
         std::memset(line_, ' ', sizeof line_);
     }
 
-    bool print(const DailySelection& selection);
+    // `printed` (when given) hears how many entries are printed, now and then.
+    bool print(const DailySelection& selection, const std::function<void(size_t)>& printed);
 
 private:
     // Where to write into the print line at a 1-based column, up to column 80.
@@ -118,14 +111,14 @@ private:
 
     void print_page_heading(std::string_view person);
     void print_reminder_banner();
-    void put_date_time(const SortEntry& entry, const ActivityRecord& record, const ReminderWindow& window);
-    void print_detail_lines(const SortEntry& entry, const ActivityRecord& record, const ReminderWindow& window);
+    void put_date_time(const ReportEntry& entry, const ReminderWindow& window);
+    void print_detail_lines(const ReportEntry& entry, const ReminderWindow& window);
 
-    // The breaks; next is the activity that starts the new group, or nullptr
+    // The breaks; next is the entry that starts the new group, or nullptr
     // after the last entry.
-    void activity_break(const ActivityRecord* next);
-    void location_break(const ActivityRecord* next);
-    void person_break(const ActivityRecord* next);
+    void activity_break(const ReportEntry* next);
+    void location_break(const ReportEntry* next);
+    void person_break(const ReportEntry* next);
 
     CalendarDate report_date_;
     LineSink& sink_;
@@ -225,17 +218,16 @@ void DailyPrintout::print_reminder_banner() {
 
 // Columns 1-9, by the entry's kind: "09:30AM", blank, "09:30A Mo",
 // "Wednesday", "Jan05 Thu".
-void DailyPrintout::put_date_time(const SortEntry& entry, const ActivityRecord& record,
-                                  const ReminderWindow& window) {
+void DailyPrintout::put_date_time(const ReportEntry& entry, const ReminderWindow& window) {
     char* to = at(1);
     const auto put_time = [&](size_t half_length) {
-        copy_printable(to, text_of(record.appointment_hours));
+        copy_printable(to, text_of(entry.appointment_hours));
         to[2] = ':';
-        copy_printable(to + 3, text_of(record.appointment_minutes));
-        copy_printable(to + 5, text_of(record.appointment_half).substr(0, half_length));
+        copy_printable(to + 3, text_of(entry.appointment_minutes));
+        copy_printable(to + 5, entry.appointment_half().substr(0, half_length));
     };
-    const char* day_name = entry.is_reminder() ? weekday_name(window.weekday(entry.reminder_offset)) : "";
-    switch (entry.entry_kind) {
+    const char* day_name = entry.is_reminder() ? weekday_name(window.weekday(entry.reminder_offset())) : "";
+    switch (entry.entry_kind()) {
     case kTodayTimed:
         put_time(2);
         break;
@@ -247,7 +239,7 @@ void DailyPrintout::put_date_time(const SortEntry& entry, const ActivityRecord& 
         std::memcpy(to, day_name, 9);
         break;
     case kReminderFarAhead: {
-        const CalendarDate& date = window.date(entry.reminder_offset);
+        const CalendarDate& date = window.date(entry.reminder_offset());
         std::memcpy(to, month_name(date.mm).data(), 3);  // "Jan"
         put_two_digits(to + 3, date.dd, false);
         std::memcpy(to + 6, day_name, 3);
@@ -258,15 +250,14 @@ void DailyPrintout::put_date_time(const SortEntry& entry, const ActivityRecord& 
     }
 }
 
-void DailyPrintout::print_detail_lines(const SortEntry& entry, const ActivityRecord& record,
-                                       const ReminderWindow& window) {
-    put_date_time(entry, record, window);
+void DailyPrintout::print_detail_lines(const ReportEntry& entry, const ReminderWindow& window) {
+    put_date_time(entry, window);
     const bool show_location = show_location_and_activity_ || show_both_after_heading_;
-    if (show_location) copy_printable(at(11), text_of(record.location));
-    if (show_location || show_activity_) copy_printable(at(22), text_of(record.activity_name));
+    if (show_location) copy_printable(at(11), entry.location());
+    if (show_location || show_activity_) copy_printable(at(22), entry.activity_name());
     show_activity_ = show_location_and_activity_ = show_both_after_heading_ = false;
-    put_time_to_complete(at(33), record);
-    const std::string_view description = text_of(record.description);
+    put_time_to_complete(at(33), entry);
+    const std::string_view description = text_of(entry.description);
     copy_printable(at(kDescriptionColumn), description.substr(0, kDescriptionHalf));
     print_line();
 
@@ -278,7 +269,7 @@ void DailyPrintout::print_detail_lines(const SortEntry& entry, const ActivityRec
     }
 
     if (entry.is_reminder()) return;
-    const int money = digit_field_value(record.money_required, sizeof record.money_required);
+    const int money = digit_field_value(entry.money_required, sizeof entry.money_required);
     if (money != 0) {
         put(kDescriptionColumn, "Requires ");
         put(kDescriptionColumn + 9, money_amount_text(static_cast<uint64_t>(money)));
@@ -286,7 +277,7 @@ void DailyPrintout::print_detail_lines(const SortEntry& entry, const ActivityRec
     }
 }
 
-void DailyPrintout::activity_break(const ActivityRecord* next) {
+void DailyPrintout::activity_break(const ReportEntry* next) {
     if (activity_totals_.money_count > 1) {
         const std::string text = name_in_total(saved_activity_) + " requires a total of " +
                                  money_amount_text(activity_totals_.money_cents);
@@ -296,11 +287,11 @@ void DailyPrintout::activity_break(const ActivityRecord* next) {
         print_total_line(column, text);
     }
     activity_totals_ = {};
-    if (next) saved_activity_ = text_of(next->activity_name);
+    if (next) saved_activity_ = next->activity_name();
     show_activity_ = true;
 }
 
-void DailyPrintout::location_break(const ActivityRecord* next) {
+void DailyPrintout::location_break(const ReportEntry* next) {
     activity_break(next);
     if (location_totals_.money_cents != 0)
         print_total_line(11, name_in_total(saved_location_) + " activities require a total of " +
@@ -314,10 +305,10 @@ void DailyPrintout::location_break(const ActivityRecord* next) {
     }
     show_location_and_activity_ = true;
     location_totals_ = {};
-    if (next) saved_location_ = text_of(next->location);
+    if (next) saved_location_ = next->location();
 }
 
-void DailyPrintout::person_break(const ActivityRecord* next) {
+void DailyPrintout::person_break(const ReportEntry* next) {
     location_break(next);
     if (person_totals_.money_cents != 0) {
         print_line();
@@ -328,44 +319,44 @@ void DailyPrintout::person_break(const ActivityRecord* next) {
         print_total_line(1, name_in_total(saved_person_) + "'s activities will take " +
                                 duration_phrase(person_totals_.hours, person_totals_.minutes));
     banner_printed_ = false;
-    if (next) print_page_heading(text_of(next->assigned_to));
+    if (next) print_page_heading(next->assigned_to());
     person_totals_ = {};
-    if (next) saved_person_ = text_of(next->assigned_to);
+    if (next) saved_person_ = next->assigned_to();
 }
 
-bool DailyPrintout::print(const DailySelection& selection) {
+bool DailyPrintout::print(const DailySelection& selection, const std::function<void(size_t)>& printed) {
     bool first = true;
-    const std::vector<SortEntry>& entries = selection.entries;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const SortEntry& entry = entries[i];
-        if (i + kPrefetchDistance < entries.size())
-            prefetch(selection.records[entries[i + kPrefetchDistance].record_index]);
-        const ActivityRecord& record = selection.records[entry.record_index];
+    SortedEntries entries(selection);
+    size_t count = 0;
+    while (const ReportEntry* entry = entries.next()) {
         if (first) {
-            saved_person_ = text_of(record.assigned_to);
-            saved_location_ = text_of(record.location);
-            saved_activity_ = text_of(record.activity_name);
+            saved_person_ = entry->assigned_to();
+            saved_location_ = entry->location();
+            saved_activity_ = entry->activity_name();
             print_page_heading(saved_person_);
             first = false;
-        } else if (saved_person_ != text_of(record.assigned_to)) {
-            person_break(&record);
-        } else if (saved_location_ != text_of(record.location)) {
-            location_break(&record);
-        } else if (saved_activity_ != text_of(record.activity_name)) {
-            activity_break(&record);
+        } else if (saved_person_ != entry->assigned_to()) {
+            person_break(entry);
+        } else if (saved_location_ != entry->location()) {
+            location_break(entry);
+        } else if (saved_activity_ != entry->activity_name()) {
+            activity_break(entry);
         }
 
-        if (entry.is_reminder() && !banner_printed_) print_reminder_banner();
-        print_detail_lines(entry, record, selection.window);
-        if (!entry.is_reminder()) {
-            const TotalsItem item(record);
+        if (entry->is_reminder() && !banner_printed_) print_reminder_banner();
+        print_detail_lines(*entry, selection.window);
+        if (!entry->is_reminder()) {
+            const TotalsItem item(entry->money_required, entry->time_to_complete_hours,
+                                  entry->time_to_complete_minutes);
             activity_totals_.add(item);
             location_totals_.add(item);
             person_totals_.add(item);
         }
         // The long loop of the report: a termination request ends it.
         if (sink_failed_ || termination_requested()) return false;
+        if (printed && ++count % kEntriesPerProgress == 0) printed(count);
     }
+    if (entries.failed()) return false;
 
     person_break(nullptr);
     write_line_after_page_eject();
@@ -374,9 +365,10 @@ bool DailyPrintout::print(const DailySelection& selection) {
 
 }  // namespace
 
-bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink) {
+bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink,
+                     const std::function<void(size_t)>& printed) {
     DailyPrintout printout(report_date, sink);
-    return printout.print(selection);
+    return printout.print(selection, printed);
 }
 
 }  // namespace orviks

@@ -4,6 +4,8 @@
 // LineSink, so that it runs the same against the printer and in tests.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "reports/daily_selection.h"
@@ -14,7 +16,10 @@ namespace orviks {
 
 // Prints the report of report_date from a sorted selection; every field
 // prints with its control bytes as blanks. Returns false when the sink
-// failed, or when termination was requested; nothing more is sent then.
-bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink);
+// failed, when the sort work file could not be read, or when termination
+// was requested; nothing more is sent then. `printed`, when given, hears
+// now and then how many entries are printed.
+bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink,
+                     const std::function<void(size_t)>& printed = {});
 
 }  // namespace orviks

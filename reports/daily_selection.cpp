@@ -1,21 +1,27 @@
 // The selection of the daily activity report's entries and their order.
 //
-// The entries reach the order of ReportKey without being sorted on all ten
-// keys. Keys 1, 3, 4 and 5 (person, location, activity name, priority digit)
-// are the activity's own, the same in all its entries; key 2, the section,
-// follows from the entry kind; keys 6 to 10 are the entry's own. So:
-//   1. the selected activities are sorted once on keys 1, 3, 4 and 5
-//      (ActivityOrder);
-//   2. each person's activities (equal in key 1) are walked twice, for
-//      today's entries and then for the reminders: key 2;
-//   3. inside a section, the entries of each group of activities equal in
-//      keys 3 to 5 are sorted on keys 6 to 10 (entry_order), equal ones in
-//      the order of release, which is that of their activities' records.
-// In the test and sanitizer builds the result is checked against ReportKey.
+// Each entry carries its ten keys as bytes in their order (see ReportEntry),
+// then its number of release, so that one comparison of bytes puts entries
+// in the order of ReportKey, equal ones in the order of release. The
+// entries are kept in a run of at most entries_per_run; a full run is
+// sorted and goes to the sort work file, and the runs are merged as the
+// report prints. A report that fits in one run is sorted in memory and
+// never touches a file. In the test and sanitizer builds the order given is
+// checked against ReportKey as it is read.
 #include "reports/daily_selection.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace orviks {
@@ -42,77 +48,78 @@ ReportKey::Name name_key(const char (&field)[N]) {
     return name;
 }
 
-// Eight bytes as a number, the first one the most significant.
-uint64_t big_endian_word(const unsigned char* bytes) {
+// Where each key stands in ReportEntry::order.
+constexpr size_t kPersonAt = 0, kSectionAt = 10, kLocationAt = 11, kActivityAt = 21, kPriorityAt = 31,
+                 kKindAt = 32, kReminderDayAt = 33, kHalfAt = 34, kHoursAt = 36, kMinutesAt = 37,
+                 kReleaseAt = 38;
+static_assert(kReleaseAt + 4 == ReportEntry::kOrderSize);
+
+void put_key(const ReportKey& key, unsigned char* order) {
+    std::memcpy(order + kPersonAt, key.assigned_to.data(), 10);
+    order[kSectionAt] = static_cast<unsigned char>(key.section);
+    std::memcpy(order + kLocationAt, key.location.data(), 10);
+    std::memcpy(order + kActivityAt, key.activity_name.data(), 10);
+    order[kPriorityAt] = key.priority_digit;
+    order[kKindAt] = static_cast<unsigned char>(key.entry_kind);
+    order[kReminderDayAt] = key.reminder_day;
+    std::memcpy(order + kHalfAt, key.half_of_day.data(), 2);
+    order[kHoursAt] = key.hours;
+    order[kMinutesAt] = key.minutes;
+}
+
+[[maybe_unused]] uint32_t release_of(const ReportEntry& entry) {
+    const unsigned char* at = entry.order + kReleaseAt;
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+// Eight bytes of an entry's order as a number, the first the most
+// significant: comparing the numbers compares the bytes.
+uint64_t order_word(const ReportEntry& entry, size_t offset) {
     uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
+    std::memcpy(&word, entry.order + offset, sizeof word);
     if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     return word;
 }
 
-// Keys 1, 3, 4 and 5 of a ReportKey side by side (10, 10, 10 and 1 bytes,
-// and a zero) read as four big-endian numbers, so that comparing the
-// numbers in turn compares the bytes in turn, eight at a time.
-class ActivityOrder {
-public:
-    explicit ActivityOrder(const ReportKey& key) {
-        unsigned char bytes[32] = {};
-        unsigned char* to = std::copy(key.assigned_to.begin(), key.assigned_to.end(), bytes);
-        to = std::copy(key.location.begin(), key.location.end(), to);
-        to = std::copy(key.activity_name.begin(), key.activity_name.end(), to);
-        *to = key.priority_digit;
-        for (size_t w = 0; w < words_.size(); ++w) words_[w] = big_endian_word(bytes + 8 * w);
+// An entry of a run as the sort moves it: its order bytes as numbers, and
+// its place in the run; comparing the numbers in turn compares the bytes.
+struct RunOrder {
+    std::array<uint64_t, 5> words;  // order bytes 0-39
+    uint32_t last;                   // bytes 40 and 41
+    uint32_t index;
+
+    friend bool operator<(const RunOrder& a, const RunOrder& b) {
+        for (size_t w = 0; w < a.words.size(); ++w)
+            if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+        return a.last < b.last;
     }
-
-    // Key 1 alone, the first ten bytes: word 0 and the top 16 bits of word 1.
-    bool same_person(const ActivityOrder& other) const {
-        return words_[0] == other.words_[0] && words_[1] >> 48 == other.words_[1] >> 48;
-    }
-
-    friend auto operator<=>(const ActivityOrder&, const ActivityOrder&) = default;
-
-private:
-    std::array<uint64_t, 4> words_;
 };
+static_assert(ReportEntry::kOrderSize == 5 * 8 + 2);
 
-// Keys 8 to 10 of a ReportKey in one number, a byte each (the half of day
-// two), the major key in the high bytes.
-uint32_t time_order(const ReportKey& key) {
-    return uint32_t{key.half_of_day[0]} << 24 | uint32_t{key.half_of_day[1]} << 16 | uint32_t{key.hours} << 8 |
-           key.minutes;
+// Entries of a run per block written to the work file at a time.
+constexpr size_t kEntriesPerWrite = 2048;
+// Entries merged per block handed to the printing, and the blocks that may
+// wait for it.
+constexpr size_t kEntriesPerBlock = 2048;
+constexpr size_t kBlocksAhead = 4;
+
+// The report's own threads take no signals: a termination signal goes to the
+// thread that prints, whose blocked write it must interrupt.
+void take_no_signals() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
+// The read buffers of all the runs of a merge together, in bytes.
+constexpr size_t kMergeBufferBytes = size_t{16} << 20;
 
-// Keys 6 to 10 of an entry in one number, in the same way: its kind, its
-// reminder day and the time_order of its activity.
-uint64_t entry_order(char entry_kind, int reminder_day, uint32_t time) {
-    return uint64_t{static_cast<unsigned char>(entry_kind)} << 40 | uint64_t(reminder_day) << 32 | time;
-}
-
-ReportKey key_of(const DailySelection& selection, const SortEntry& entry) {
-    return report_key(selection.records[entry.record_index], entry.entry_kind, entry.reminder_offset);
-}
-
-// What an entry must be: of a selected activity; today's with no offset, a
-// reminder within the reminder window, and of the kind its offset asks for.
-[[maybe_unused]] bool is_sound(const DailySelection& selection, const SortEntry& entry) {
-    if (entry.record_index >= selection.records.size()) return false;
-    if (!entry.is_reminder()) return entry.reminder_offset == 0 && entry.entry_kind >= kTodayTimed;
-    return entry.reminder_offset >= 1 && entry.reminder_offset <= selection.window.length() &&
-           (entry.reminder_offset >= kFarAheadOffset) == (entry.entry_kind == kReminderFarAhead) &&
-           entry.entry_kind <= kReminderFarAhead;
-}
-
-// Whether the entries are in the order of ReportKey, those with equal keys
-// in the order of release: by activity, as each activity's own entries
-// never share a key.
-[[maybe_unused]] bool is_in_report_order(const DailySelection& selection) {
-    const std::vector<SortEntry>& entries = selection.entries;
-    for (size_t i = 1; i < entries.size(); ++i) {
-        const ReportKey before = key_of(selection, entries[i - 1]), key = key_of(selection, entries[i]);
-        if (key < before) return false;
-        if (key == before && entries[i - 1].record_index >= entries[i].record_index) return false;
-    }
-    return true;
+// What an entry must be: today's with no offset, a reminder within the
+// reminder window, and of the kind its offset asks for.
+[[maybe_unused]] bool is_sound(const ReportEntry& entry, const ReminderWindow& window) {
+    if (!entry.is_reminder()) return entry.reminder_offset() == 0 && entry.entry_kind() >= kTodayTimed;
+    return entry.reminder_offset() >= 1 && entry.reminder_offset() <= window.length() &&
+           (entry.reminder_offset() >= kFarAheadOffset) == (entry.entry_kind() == kReminderFarAhead) &&
+           entry.entry_kind() <= kReminderFarAhead;
 }
 
 }  // namespace
@@ -136,105 +143,338 @@ ReportKey report_key(const ActivityRecord& record, char entry_kind, int reminder
     return key;
 }
 
-// A selected activity: its keys 1, 3, 4 and 5, and what makes its entries.
-struct SelectedActivity {
-    ActivityOrder order;
-    uint32_t record_index;    // in the selection's records: the order of release
-    uint32_t first_reminder;  // its offsets in DailySelector::reminder_offsets_
-    uint8_t reminders;
-    bool due_today;
-    bool timed;  // it has an appointment time
+ReportKey ReportEntry::key() const {
+    ReportKey key;
+    std::memcpy(key.assigned_to.data(), order + kPersonAt, 10);
+    key.section = static_cast<char>(order[kSectionAt]);
+    std::memcpy(key.location.data(), order + kLocationAt, 10);
+    std::memcpy(key.activity_name.data(), order + kActivityAt, 10);
+    key.priority_digit = order[kPriorityAt];
+    key.entry_kind = static_cast<char>(order[kKindAt]);
+    key.reminder_day = order[kReminderDayAt];
+    std::memcpy(key.half_of_day.data(), order + kHalfAt, 2);
+    key.hours = order[kHoursAt];
+    key.minutes = order[kMinutesAt];
+    return key;
+}
 
-    // Equal ones by record too: then the entries of a group are released
-    // in the order of their records, and its sort has less to move.
-    friend bool operator<(const SelectedActivity& a, const SelectedActivity& b) {
-        const auto order = a.order <=> b.order;
-        return order != 0 ? order < 0 : a.record_index < b.record_index;
-    }
-};
-
-DailySelector::DailySelector(CalendarDate report_date)
+DailySelector::DailySelector(CalendarDate report_date, size_t entries_per_run)
     : report_date_(report_date),
       report_month_(build_month_table(report_date.mm, report_date.yy)),
-      selection_(report_date) {}
+      selection_(report_date),
+      entries_per_run_(std::max<size_t>(entries_per_run, 1)) {
+    run_.reserve(std::min(entries_per_run_, kEntriesPerRun));
+}
+
+const std::string& DailySelector::failure() const { return failure_; }
+
+bool DailySelector::add(const ActivityRecord& record) {
+    if (!failure_.empty()) return false;
+    if (!is_scheduled(record)) return true;
+    const bool today = is_due_on(record, report_month_, report_date_.dd);
+    const ReminderWindow& window = selection_.window;
+    uint8_t offsets[kLongestWindow];
+    int reminders = 0;
+    const int days = std::min(digit_field_value(record.reminder_days, sizeof record.reminder_days), window.length());
+    for (int n = 1; n <= days; ++n)
+        if (window.is_due(record, n)) offsets[reminders++] = static_cast<uint8_t>(n);
+    if (!today && reminders == 0) return true;
+
+    // The keys of its today's entry; all but 2, 6 and 7 are those of each of
+    // its entries, and all it prints is the same in each.
+    const bool timed = has_appointment_time(record);
+    ReportEntry entry;
+    put_key(report_key(record, timed ? kTodayTimed : kTodayUntimed, 0), entry.order);
+    std::memcpy(entry.record_key, record.record_key, sizeof entry.record_key);
+    std::memcpy(entry.description, record.description, sizeof entry.description);
+    std::memcpy(entry.time_to_complete_hours, record.time_to_complete_hours, 2);
+    std::memcpy(entry.time_to_complete_minutes, record.time_to_complete_minutes, 2);
+    std::memcpy(entry.appointment_hours, record.appointment_hours, 2);
+    std::memcpy(entry.appointment_minutes, record.appointment_minutes, 2);
+    std::memcpy(entry.money_required, record.money_required, sizeof entry.money_required);
+
+    const auto release = [this](ReportEntry& released) {
+        assert(released_ < UINT32_MAX);
+        unsigned char* at = released.order + kReleaseAt;
+        at[0] = static_cast<unsigned char>(released_ >> 24);
+        at[1] = static_cast<unsigned char>(released_ >> 16);
+        at[2] = static_cast<unsigned char>(released_ >> 8);
+        at[3] = static_cast<unsigned char>(released_);
+        ++released_;
+        assert(is_sound(released, selection_.window));
+        run_.push_back(released);
+        return run_.size() < entries_per_run_ || spill_run();
+    };
+    if (today && !release(entry)) return false;
+    entry.order[kSectionAt] = static_cast<unsigned char>(kReminderSection);
+    for (int i = 0; i < reminders; ++i) {
+        entry.order[kKindAt] = static_cast<unsigned char>(reminder_kind(offsets[i], timed));
+        entry.order[kReminderDayAt] = offsets[i];
+        if (!release(entry)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The order of a run's entries: their places in the run, sorted.
+std::vector<RunOrder> sorted_order(const std::vector<ReportEntry>& run) {
+    std::vector<RunOrder> orders(run.size());
+    for (size_t i = 0; i < run.size(); ++i) {
+        RunOrder& order = orders[i];
+        for (size_t w = 0; w < order.words.size(); ++w) order.words[w] = order_word(run[i], 8 * w);
+        order.last = uint32_t{run[i].order[40]} << 8 | run[i].order[41];
+        order.index = static_cast<uint32_t>(i);
+    }
+    std::sort(orders.begin(), orders.end());
+    return orders;
+}
+
+// A run sorted to the end of the work file, in blocks.
+bool write_sorted_run(const std::vector<ReportEntry>& run, SortWorkFile& file) {
+    const std::vector<RunOrder> orders = sorted_order(run);
+    if (!file.begin_run()) return false;
+    std::vector<ReportEntry> block;
+    block.reserve(kEntriesPerWrite);
+    for (size_t i = 0; i < orders.size(); ++i) {
+        block.push_back(run[orders[i].index]);
+        if (block.size() == kEntriesPerWrite || i + 1 == orders.size()) {
+            if (!file.append(reinterpret_cast<const char*>(block.data()), block.size())) return false;
+            block.clear();
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 DailySelector::~DailySelector() = default;
 
-void DailySelector::add(const ActivityRecord& record) {
-    if (!is_scheduled(record)) return;
-    const bool today = is_due_on(record, report_month_, report_date_.dd);
-    const size_t first_reminder = reminder_offsets_.size();
-    const ReminderWindow& window = selection_.window;
-    const int days = std::min(digit_field_value(record.reminder_days, sizeof record.reminder_days), window.length());
-    for (int n = 1; n <= days; ++n)
-        if (window.is_due(record, n)) reminder_offsets_.push_back(static_cast<uint8_t>(n));
-    const size_t reminders = reminder_offsets_.size() - first_reminder;
-    if (!today && reminders == 0) return;
-
-    const bool timed = has_appointment_time(record);
-    // The keys of its today's entry; all but 2, 6 and 7 are those of each
-    // of its entries.
-    const ReportKey key = report_key(record, timed ? kTodayTimed : kTodayUntimed, 0);
-    const uint32_t index = selection_.records.add(record);
-    activities_.push_back({ActivityOrder(key), index, static_cast<uint32_t>(first_reminder),
-                           static_cast<uint8_t>(reminders), today, timed});
-    time_orders_.push_back(time_order(key));
-    entry_count_ += (today ? 1 : 0) + reminders;
+// Hands the full run to a thread that sorts and writes it, once the run
+// before is written.
+bool DailySelector::spill_run() {
+    if (!finish_spill()) return false;
+    if (!selection_.runs_)
+        selection_.runs_ = std::make_unique<SortWorkFile>(sizeof(ReportEntry), ReportEntry::kOrderSize);
+    spilling_.swap(run_);
+    run_.swap(spare_);
+    run_.clear();
+    run_.reserve(entries_per_run_);
+    SortWorkFile& file = *selection_.runs_;
+    spill_ = std::async(std::launch::async, [this, &file] {
+        take_no_signals();
+        return write_sorted_run(spilling_, file);
+    });
+    return true;
 }
 
-// Keys 6 to 10, then the order of release.
-bool DailySelector::entry_before(const SortEntry& a, const SortEntry& b) const {
-    const uint64_t order_a = entry_order(a.entry_kind, a.reminder_offset, time_orders_[a.record_index]);
-    const uint64_t order_b = entry_order(b.entry_kind, b.reminder_offset, time_orders_[b.record_index]);
-    return order_a != order_b ? order_a < order_b : a.record_index < b.record_index;
+// Waits for the run being written; false (with failure_) when it failed.
+bool DailySelector::finish_spill() {
+    if (!spill_.valid()) return true;
+    const bool written = spill_.get();
+    spare_.swap(spilling_);
+    if (!written) failure_ = selection_.runs_->failure();
+    return written;
 }
 
-// The entries of one activity in one section, in the order of release.
-void DailySelector::add_entries(const SelectedActivity& activity, char section) {
-    std::vector<SortEntry>& entries = selection_.entries;
-    if (section == kTodaySection) {
-        if (activity.due_today)
-            entries.push_back({activity.record_index, activity.timed ? kTodayTimed : kTodayUntimed, 0});
-    } else {
-        const uint8_t* offsets = reminder_offsets_.data() + activity.first_reminder;
-        for (const uint8_t* offset = offsets; offset < offsets + activity.reminders; ++offset)
-            entries.push_back({activity.record_index, reminder_kind(*offset, activity.timed), *offset});
+bool DailySelector::take_sorted(DailySelection& selection) {
+    if (!failure_.empty()) return false;
+    if (!selection_.runs_) {
+        const std::vector<RunOrder> orders = sorted_order(run_);
+        selection_.entries_.reserve(run_.size());
+        for (const RunOrder& order : orders) selection_.entries_.push_back(run_[order.index]);
+    } else if ((!run_.empty() && !spill_run()) || !finish_spill()) {
+        return false;
     }
-    assert(entries.empty() || is_sound(selection_, entries.back()));
-}
-
-// The entries of one section of the person of activities_[first, end).
-void DailySelector::add_section(size_t first, size_t end, char section) {
-    std::vector<SortEntry>& entries = selection_.entries;
-    for (size_t group = first; group < end;) {
-        const size_t from = entries.size();
-        size_t next = group;
-        for (; next < end && activities_[next].order == activities_[group].order; ++next)
-            add_entries(activities_[next], section);
-        // One activity's entries come in the order of keys 6 and 7 already.
-        if (next - group > 1)
-            std::sort(entries.begin() + static_cast<ptrdiff_t>(from), entries.end(),
-                      [this](const SortEntry& a, const SortEntry& b) { return entry_before(a, b); });
-        group = next;
-    }
+    run_ = {};
+    spare_ = {};
+    spilling_ = {};
+    selection_.count_ = released_;
+    selection = std::move(selection_);
+    return true;
 }
 
 DailySelection DailySelector::take_sorted() {
-    std::sort(activities_.begin(), activities_.end());
-    selection_.entries.reserve(entry_count_);
-    for (size_t first = 0; first < activities_.size();) {
-        size_t end = first + 1;
-        while (end < activities_.size() && activities_[end].order.same_person(activities_[first].order)) ++end;
-        add_section(first, end, kTodaySection);
-        add_section(first, end, kReminderSection);
-        first = end;
+    DailySelection selection(report_date_);
+    if (!take_sorted(selection)) {
+        std::fprintf(stderr, "daily report: %s\n", failure_.c_str());
+        std::abort();
     }
-    assert(selection_.entries.size() == entry_count_);
-    assert(is_in_report_order(selection_));
-    activities_ = {};
-    time_orders_ = {};
-    reminder_offsets_ = {};
-    return std::move(selection_);
+    return selection;
+}
+
+// The blocks between the merge's thread and the pass: at most kBlocksAhead
+// wait; an empty block ends the merge.
+struct SortedEntries::Handover {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<ReportEntry>> ready;
+    std::vector<std::vector<ReportEntry>> spare;  // blocks passed over, for use again
+    bool ended = false;   // the merge gave its last block
+    bool failed = false;  // the work file could not be read
+    bool stop = false;    // the pass ends early
+    std::thread thread;
+};
+
+SortedEntries::SortedEntries(const DailySelection& selection) : selection_(selection) {
+    if (!selection.runs_) return;
+    const size_t per_run = kMergeBufferBytes / sizeof(ReportEntry) / std::max<size_t>(selection.runs_->runs(), 1);
+    merge_ = std::make_unique<SortWorkFile::Merge>(*selection.runs_, std::clamp<size_t>(per_run, 64, 4096));
+    handover_ = std::make_unique<Handover>();
+    handover_->thread = std::thread([this] { merge_ahead(); });
+}
+
+SortedEntries::~SortedEntries() {
+    if (!handover_) return;
+    {
+        const std::lock_guard<std::mutex> lock(handover_->mutex);
+        handover_->stop = true;
+    }
+    handover_->changed.notify_all();
+    handover_->thread.join();
+}
+
+void SortedEntries::merge_ahead() {
+    take_no_signals();
+    Handover& h = *handover_;
+    for (;;) {
+        std::vector<ReportEntry> block;
+        {
+            const std::lock_guard<std::mutex> lock(h.mutex);
+            if (!h.spare.empty()) {
+                block = std::move(h.spare.back());
+                h.spare.pop_back();
+            }
+        }
+        block.clear();
+        block.reserve(kEntriesPerBlock);
+        while (block.size() < kEntriesPerBlock) {
+            const char* entry = merge_->next();
+            if (entry == nullptr) break;
+            block.push_back(*reinterpret_cast<const ReportEntry*>(entry));
+        }
+        const bool last = block.size() < kEntriesPerBlock;
+        std::unique_lock<std::mutex> lock(h.mutex);
+        h.changed.wait(lock, [&h] { return h.stop || h.ready.size() < kBlocksAhead; });
+        if (h.stop) return;
+        if (!block.empty()) h.ready.push_back(std::move(block));
+        if (last) {
+            h.ended = true;
+            h.failed = merge_->failed();
+        }
+        h.changed.notify_all();
+        if (last) return;
+    }
+}
+
+// The next block from the merge into block_; false after the last one.
+bool SortedEntries::take_block() {
+    Handover& h = *handover_;
+    std::unique_lock<std::mutex> lock(h.mutex);
+    if (!block_.empty()) h.spare.push_back(std::move(block_));
+    block_ = {};
+    h.changed.wait(lock, [&h] { return !h.ready.empty() || h.ended; });
+    if (h.ready.empty()) {
+        failed_ = h.failed;
+        return false;
+    }
+    block_ = std::move(h.ready.front());
+    h.ready.pop_front();
+    h.changed.notify_all();
+    at_ = 0;
+    return true;
+}
+
+const ReportEntry* SortedEntries::next() {
+    const ReportEntry* entry = nullptr;
+    if (handover_) {
+        if (at_ < block_.size() || take_block()) entry = &block_[at_++];
+    } else if (at_ < selection_.entries_.size()) {
+        entry = &selection_.entries_[at_++];
+    }
+#ifndef NDEBUG
+    // The order given is that of ReportKey, equal keys in the order of release.
+    if (entry != nullptr) {
+        if (any_before_) {
+            const ReportKey before = previous_.key(), key = entry->key();
+            assert(before < key || (before == key && release_of(previous_) < release_of(*entry)));
+        }
+        previous_ = *entry;
+        any_before_ = true;
+    }
+#endif
+    return entry;
+}
+
+}  // namespace orviks
+
+namespace orviks {
+
+namespace {
+
+// Records per batch handed to the selection's thread.
+constexpr size_t kRecordsPerBatch = 4096;
+
+}  // namespace
+
+SelectionThread::SelectionThread(DailySelector& selector)
+    : selector_(selector), thread_([this] { select(); }) {
+    filling_.reserve(kRecordsPerBatch);
+}
+
+SelectionThread::~SelectionThread() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void SelectionThread::select() {
+    take_no_signals();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stop_ || busy_; });
+        if (!busy_) return;
+        lock.unlock();
+        bool selected = true;
+        for (const ActivityRecord& record : handed_) {
+            selected = selector_.add(record);
+            if (!selected) break;
+        }
+        lock.lock();
+        if (!selected) failed_ = true;
+        handed_.clear();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+// Waits for the batch under way, then hands over the one read since.
+void SelectionThread::hand_over() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (failed_ || filling_.empty()) return;
+    handed_.swap(filling_);
+    busy_ = true;
+    changed_.notify_all();
+}
+
+bool SelectionThread::add(const ActivityRecord& record) {
+    filling_.push_back(record);
+    if (filling_.size() >= kRecordsPerBatch) {
+        hand_over();
+        filling_.reserve(kRecordsPerBatch);
+    }
+    return !failed_;
+}
+
+bool SelectionThread::finish() {
+    hand_over();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    return !failed_;
 }
 
 }  // namespace orviks

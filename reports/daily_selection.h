@@ -1,19 +1,29 @@
 // The selection and the sort of the daily activity report. Every activity
 // read from the data file gives a "today's" entry when it falls due on the
 // report date and a reminder entry for every day of its reminder window on
-// which it falls due. The entries are sorted in memory, stably, in the report
-// order that ReportKey states.
+// which it falls due. Each entry keeps only what its lines print; the
+// entries are sorted, stably, in the report order that ReportKey states: in
+// memory when they fit in one run, otherwise in sorted runs through the
+// sort work file, merged as they are printed.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "activity/activity_record.h"
 #include "reports/schedule.h"
+#include "reports/sort_work_file.h"
 
 namespace orviks {
 
@@ -56,91 +66,166 @@ struct ReportKey {
 // report date (0 for today's entry).
 ReportKey report_key(const ActivityRecord& record, char entry_kind, int reminder_offset);
 
-// Items added one by one and kept in blocks, so that adding one never moves
-// the others (no copying as the store grows).
-template <typename T, size_t kBlock>
-class BlockStore {
-public:
-    uint32_t add(const T& item) {
-        assert(size_ < UINT32_MAX);
-        if (size_ % kBlock == 0) blocks_.emplace_back(new T[kBlock]);
-        blocks_.back()[size_ % kBlock] = item;
-        return static_cast<uint32_t>(size_++);
-    }
-    T& operator[](size_t index) {
-        assert(index < size_);
-        return blocks_[index / kBlock][index % kBlock];
-    }
-    const T& operator[](size_t index) const {
-        assert(index < size_);
-        return blocks_[index / kBlock][index % kBlock];
-    }
-    size_t size() const { return size_; }
+// One selected occurrence of an activity: its place in the report order and
+// what its lines print, in one block of bytes (so that it sorts and goes
+// through the sort work file as it is).
+struct ReportEntry {
+    // The ten keys of ReportKey as bytes, each in its order, then the number
+    // of release (big-endian): comparing these bytes compares entries in the
+    // report order, equal keys in the order of release.
+    static constexpr size_t kOrderSize = 42;
+    unsigned char order[kOrderSize];
+    char record_key[8];
+    char description[80];
+    char time_to_complete_hours[2];
+    char time_to_complete_minutes[2];
+    char appointment_hours[2];
+    char appointment_minutes[2];
+    char money_required[6];
+
+    std::string_view assigned_to() const { return text(0, 10); }
+    std::string_view location() const { return text(11, 10); }
+    std::string_view activity_name() const { return text(21, 10); }
+    std::string_view appointment_half() const { return text(34, 2); }
+    char entry_kind() const { return static_cast<char>(order[32]); }
+    int reminder_offset() const { return order[33]; }  // 1-99 days ahead, 0 for today's entries
+    bool is_reminder() const { return entry_kind() >= kReminderTimed; }
+    // The entry's ten keys again, as ReportKey states them.
+    ReportKey key() const;
 
 private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
-    size_t size_ = 0;
+    std::string_view text(size_t offset, size_t length) const {
+        return {reinterpret_cast<const char*>(order) + offset, length};
+    }
 };
+static_assert(sizeof(ReportEntry) == 144, "a report entry is 144 bytes, without padding");
 
-// The selected activities, kept whole for the printing.
-using RecordStore = BlockStore<ActivityRecord, 4096>;
+// Entries sorted in memory at a time (about 9 MB): more go through the
+// sort work file in sorted runs of this many.
+inline constexpr size_t kEntriesPerRun = size_t{1} << 16;
 
-// One selected occurrence of an activity.
-struct SortEntry {
-    uint32_t record_index = 0;  // in DailySelection::records
-    char entry_kind = kTodayUntimed;
-    uint8_t reminder_offset = 0;  // 1-99 days ahead, 0 for today's entries
-
-    bool is_reminder() const { return entry_kind >= kReminderTimed; }
-};
-
-// What the selection hands to the printing: the activities that gave at
-// least one entry, as they were read, their entries in the report order, and
-// the reminder days.
-struct DailySelection {
+// What the selection hands to the printing: its entries in the report order
+// (in memory, or in runs of the sort work file) and the reminder days.
+class DailySelection {
+public:
     explicit DailySelection(CalendarDate report_date) : window(report_date) {}
-    RecordStore records;
-    std::vector<SortEntry> entries;
+    DailySelection(DailySelection&&) = default;
+    DailySelection& operator=(DailySelection&&) = default;
+
     ReminderWindow window;
+    size_t size() const { return count_; }
+
+private:
+    friend class DailySelector;
+    friend class SortedEntries;
+    std::vector<ReportEntry> entries_;  // all of them, sorted, when they fit in one run
+    std::unique_ptr<SortWorkFile> runs_;
+    size_t count_ = 0;
 };
 
-// A selected activity as the sort sees it (see daily_selection.cpp).
-struct SelectedActivity;
+// A pass over the entries of a selection in the report order; a selection
+// can be passed over again. Runs of the sort work file are merged ahead, on
+// a thread of their own, into blocks that the pass then takes in turn.
+class SortedEntries {
+public:
+    explicit SortedEntries(const DailySelection& selection);
+    ~SortedEntries();
+    SortedEntries(const SortedEntries&) = delete;
+    SortedEntries& operator=(const SortedEntries&) = delete;
+
+    // The next entry (valid until the next call), or nullptr after the last
+    // one or when the sort work file could not be read (failed()).
+    const ReportEntry* next();
+    bool failed() const { return failed_; }
+
+private:
+    void merge_ahead();
+    bool take_block();
+
+    const DailySelection& selection_;
+    size_t at_ = 0;
+    bool failed_ = false;
+    // The merge: blocks of entries handed from its thread to the pass.
+    std::unique_ptr<SortWorkFile::Merge> merge_;
+    struct Handover;
+    std::unique_ptr<Handover> handover_;
+    std::vector<ReportEntry> block_;  // the block being passed over
+#ifndef NDEBUG
+    ReportEntry previous_{};  // to check the order given
+    bool any_before_ = false;
+#endif
+};
 
 // Releases the entries of the activities of one report date.
 class DailySelector {
 public:
-    // The date must be a real date (see correct_report_date).
-    explicit DailySelector(CalendarDate report_date);
+    // The date must be a real date (see correct_report_date). Entries are
+    // sorted in runs of `entries_per_run`.
+    explicit DailySelector(CalendarDate report_date, size_t entries_per_run = kEntriesPerRun);
     ~DailySelector();
     DailySelector(const DailySelector&) = delete;
     DailySelector& operator=(const DailySelector&) = delete;
 
     // The entries of one activity, in the order in which they are released:
-    // today's entry first, then the reminders by ascending date.
-    void add(const ActivityRecord& record);
+    // today's entry first, then the reminders by ascending date. False when
+    // a full run could not go to the sort work file (failure() says why);
+    // nothing more should be added then.
+    bool add(const ActivityRecord& record);
+    const std::string& failure() const;
 
-    // The selection, its entries sorted in the report order. Call once.
+    // The selection, its entries sorted in the report order; false (with
+    // failure()) when the last run could not be written. Call once.
+    bool take_sorted(DailySelection& selection);
+    // The same, for selections that are sure to fit in memory or a work file
+    // (the tests): a failure ends the program.
     DailySelection take_sorted();
 
+    size_t entries() const { return released_; }
+
 private:
-    void add_section(size_t first, size_t end, char section);
-    void add_entries(const SelectedActivity& activity, char section);
-    bool entry_before(const SortEntry& a, const SortEntry& b) const;
+    bool spill_run();
+    bool finish_spill();
 
     CalendarDate report_date_;
     MonthTable report_month_;
     DailySelection selection_;
-    // The selected activities, in the order of selection_.records until
-    // take_sorted sorts them.
-    std::vector<SelectedActivity> activities_;
-    // Keys 8 to 10 of each selected activity, by its index in
-    // selection_.records.
-    std::vector<uint32_t> time_orders_;
-    // The reminder offsets of every selected activity, in the order of
-    // release.
-    std::vector<uint8_t> reminder_offsets_;
-    size_t entry_count_ = 0;
+    size_t entries_per_run_;
+    std::vector<ReportEntry> run_;  // the run being filled
+    uint32_t released_ = 0;
+    std::string failure_;
+    // A full run is sorted and written on a thread of its own while the next
+    // one fills; its buffer is used again for the run after.
+    std::vector<ReportEntry> spilling_, spare_;
+    std::future<bool> spill_;  // last, so that it is waited for first
+};
+
+// The activities read for a report, selected on a thread of their own a
+// batch at a time while the next batch is read.
+class SelectionThread {
+public:
+    explicit SelectionThread(DailySelector& selector);
+    ~SelectionThread();  // waits for the batch under way
+    SelectionThread(const SelectionThread&) = delete;
+    SelectionThread& operator=(const SelectionThread&) = delete;
+
+    // False once the selector has failed (see DailySelector::add).
+    bool add(const ActivityRecord& record);
+    // Selects what is left and waits for it; false when the selector failed.
+    bool finish();
+
+private:
+    void hand_over();
+    void select();
+
+    DailySelector& selector_;
+    std::vector<ActivityRecord> filling_;  // read, not yet handed over
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<ActivityRecord> handed_;  // being selected
+    bool busy_ = false;
+    std::atomic<bool> failed_{false};  // read by add() without the lock
+    bool stop_ = false;
+    std::thread thread_;  // last, so that it starts once the rest is made
 };
 
 }  // namespace orviks

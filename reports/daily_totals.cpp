@@ -18,11 +18,13 @@ std::string two_positions(uint64_t value) {
 }  // namespace
 
 TotalsItem::TotalsItem(const ActivityRecord& record)
-    : money_cents(static_cast<uint64_t>(digit_field_value(record.money_required, sizeof record.money_required))),
-      hours(static_cast<uint64_t>(
-          digit_field_value(record.time_to_complete_hours, sizeof record.time_to_complete_hours))),
+    : TotalsItem(record.money_required, record.time_to_complete_hours, record.time_to_complete_minutes) {}
+
+TotalsItem::TotalsItem(const char* money_required, const char* hours_to_complete, const char* minutes_to_complete)
+    : money_cents(static_cast<uint64_t>(digit_field_value(money_required, sizeof ActivityRecord::money_required))),
+      hours(static_cast<uint64_t>(digit_field_value(hours_to_complete, sizeof ActivityRecord::time_to_complete_hours))),
       minutes(static_cast<uint64_t>(
-          digit_field_value(record.time_to_complete_minutes, sizeof record.time_to_complete_minutes))) {}
+          digit_field_value(minutes_to_complete, sizeof ActivityRecord::time_to_complete_minutes))) {}
 
 void TotalsBlock::add(const TotalsItem& item) {
     if (item.money_cents != 0) {

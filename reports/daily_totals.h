@@ -18,6 +18,9 @@ struct TotalsItem {
     uint64_t minutes = 0;
 
     explicit TotalsItem(const ActivityRecord& record);
+    // From the digit fields themselves: money_required (6), and the hours
+    // and minutes of time_to_complete (2 each).
+    TotalsItem(const char* money_required, const char* hours_to_complete, const char* minutes_to_complete);
 };
 
 // The sums of one group's entries due on the report date (reminders never

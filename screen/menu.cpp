@@ -30,15 +30,24 @@ int shown_options(const MenuBlock& block) {
     return std::min<int>(block.option_count, MenuBlock::kMaxOptions);
 }
 
+// A typed character, as a box that takes typing sees one.
+bool is_typed_character(int code) { return code >= ' ' && code != 0x7F && code <= 0xFF; }
+
 }  // namespace
 
 void MenuSelector::MENU(MenuBlock& block) {
     if (block.action == MenuBlock::kDrawAndChoose) {
         draw_box(block);
-        choose(block);
+        choose(block, nullptr);
     } else if (block.action == MenuBlock::kErase) {
         erase_box(block);
     }
+}
+
+void MenuSelector::choose_or_type(MenuBlock& block, uint8_t& typed) {
+    typed = 0;
+    draw_box(block);
+    choose(block, &typed);
 }
 
 void MenuSelector::draw_box(const MenuBlock& block) {
@@ -83,7 +92,7 @@ int MenuSelector::read_scan_or_code(bool& extended) {
     return extended ? console_.read_key() : code;
 }
 
-void MenuSelector::choose(MenuBlock& block) {
+void MenuSelector::choose(MenuBlock& block, uint8_t* typed) {
     const int N = shown_options(block);
     if (block.start_option == 0 || block.start_option > N) block.start_option = 1;
     int current = block.start_option;
@@ -101,6 +110,12 @@ void MenuSelector::choose(MenuBlock& block) {
         if (!extended && code == keys::kEsc) {
             draw_bar(block, current, block.attribute);
             block.choice = block.escape_choice;
+            return;
+        }
+        if (typed != nullptr && !extended && is_typed_character(code)) {
+            block.start_option = static_cast<uint8_t>(current);
+            *typed = static_cast<uint8_t>(code);
+            block.choice = kTypedChoice;
             return;
         }
         if (extended && (code == keys::kUp || code == keys::kShiftTab)) step = -1;

@@ -21,10 +21,19 @@ public:
     // drawn last, any other value does nothing.
     void MENU(MenuBlock& block);
 
+    // The choice of a box that also takes typing: drawn and chosen as with
+    // action 1, and ended as well by a typed character (a letter, a digit, a
+    // blank or a sign: any ordinary key from 32 on but Delete), with `typed`
+    // that character, `choice` 0 and `start_option` the option under the
+    // bar then. Otherwise `typed` is 0.
+    static constexpr uint8_t kTypedChoice = 0;
+    void choose_or_type(MenuBlock& block, uint8_t& typed);
+
 private:
     void draw_box(const MenuBlock& block);
     void draw_bar(const MenuBlock& block, int option, uint8_t attribute);
-    void choose(MenuBlock& block);
+    // `typed` null: typed characters are ignored.
+    void choose(MenuBlock& block, uint8_t* typed);
     void erase_box(const MenuBlock& block);
     int read_scan_or_code(bool& extended);
 

@@ -151,6 +151,36 @@ TEST(RecordFileImport, AddsToTheStoredRecords) {
     EXPECT_EQ(by_name, (std::vector<std::string>{"20000000", "30000000", "10000000"}));
 }
 
+// An import into a data file with no records builds the alternate keys'
+// indexes once at its end; a refused one leaves them as they were, and the
+// file opens and takes a later import.
+TEST(RecordFileImport, IntoAnEmptyDataFileAllOrNothingWithItsIndexes) {
+    ScratchDirectory directory;
+    const std::string data = directory.file("ORVIKS.DAT");
+    {
+        SqliteStore file;
+        ASSERT_TRUE(file.open(data, OpenMode::read_write).ok());
+    }
+    const std::string data_before = read_bytes(data);
+    write_bytes(directory.file("twice.rec"),
+                bytes_of({make_record("20000000", "B"), make_record("10000000", "A"), make_record("20000000", "C")}));
+    const TransferResult refused = import_record_file(directory.file("twice.rec"), data);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.message.find("the same record_key as record 1"), std::string::npos) << refused.message;
+    EXPECT_TRUE(read_bytes(data) == data_before);
+
+    write_bytes(directory.file("good.rec"),
+                bytes_of({make_record("30000000", "B"), make_record("10000000", "A"), make_record("20000000", "B")}));
+    ASSERT_TRUE(import_record_file(directory.file("good.rec"), data).ok);
+    SqliteStore file;
+    ASSERT_TRUE(file.open(data, OpenMode::read_only).ok());
+    ASSERT_TRUE(file.start_equal(kActivityNameKey, key_field(make_record("", "B"), kActivityNameKey)).ok());
+    std::vector<std::string> by_name;
+    ActivityRecord record;
+    while (file.read_next(record).ok()) by_name.push_back(key_of(record));
+    EXPECT_EQ(by_name, (std::vector<std::string>{"30000000", "20000000"}));
+}
+
 // A valid record file of three records, changed by each case into one that
 // must be refused.
 struct Refusal {

@@ -1,7 +1,7 @@
 // The walks of the store that the inquiries take at scale: the distinct values
-// of an alternate key read from its index in both directions, and a position
-// taken and come back to later, also after a close and an open; on each
-// engine.
+// of an alternate key read from its index in both directions, a position
+// taken and come back to later, also after a close and an open, and the
+// count of the records that the report's progress goes by; on each engine.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,6 +95,20 @@ TEST_P(StoreWalks, APositionTakenIsComeBackToAlsoAfterAReopen) {
     store.restore_position(taken);
     ASSERT_TRUE(store.read_previous(record).ok());
     EXPECT_EQ(key_of(record), "40000000") << "before the first Garden in location order: the Attic";
+}
+
+TEST_P(StoreWalks, CountsTheRecordsAsTheyStand) {
+    size_t count = 0;
+    ASSERT_TRUE(store.count_records(count).ok());
+    EXPECT_EQ(count, 6u);
+    ASSERT_TRUE(store.delete_record(make_record("30000000", "Job", "Ann", "Office")).ok());
+    ASSERT_TRUE(store.count_records(count).ok());
+    EXPECT_EQ(count, 5u);
+    const ScratchDataFile empty_file{GetParam()};
+    const std::unique_ptr<ActivityStore> empty = empty_file.store();
+    ASSERT_TRUE(empty->open(empty_file.name(), OpenMode::read_write).ok());
+    ASSERT_TRUE(empty->count_records(count).ok());
+    EXPECT_EQ(count, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreWalks, testing::ValuesIn(test::kEngines),

@@ -4,6 +4,7 @@
 // field, and the data file and printer failures it hands back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "activity/sqlite_store.h"
 #include "app/report_programs.h"
+#include "reports/daily_printout.h"
+#include "reports/daily_selection.h"
 #include "tests/support/daily_report_fixture.h"
 #include "tests/support/print_test_support.h"
 
@@ -34,10 +37,11 @@ protected:
     }
 
     // Runs the report; date is updated with the caller's field afterwards.
-    ReportOutcome run(std::string& date, const std::string& data_file, PrinterUse use = PrinterUse::batch) {
+    ReportOutcome run(std::string& date, const std::string& data_file, PrinterUse use = PrinterUse::batch,
+                      const ReportProgress& progress = {}) {
         char report_date[8];
         std::memcpy(report_date, date.data(), sizeof report_date);
-        ReportOutcome outcome = ORVRP1(report_date, data_file, use);
+        ReportOutcome outcome = ORVRP1(report_date, data_file, use, progress);
         date.assign(report_date, sizeof report_date);
         return outcome;
     }
@@ -77,6 +81,42 @@ TEST_F(Orvrp1Test, ALongPrintoutArrivesByteForByte) {
     const std::string expected = print_report(activities, kBasicDate);
     ASSERT_GT(expected.size(), 300'000u);
     EXPECT_TRUE(printed() == expected) << "the printed bytes differ from the printout";
+}
+
+// Past one run of entries the report goes through the sort work file, and
+// tells how far it is as it goes: from 0 to 100, never falling.
+TEST_F(Orvrp1Test, AReportThroughTheSortWorkFilePrintsTheSameAndTellsHowFarItIs) {
+    std::vector<ActivityRecord> activities;
+    for (int i = 0; i < 12000; ++i) {
+        char key[9], person[11], place[11];
+        std::snprintf(key, sizeof key, "%08d", i);
+        std::snprintf(person, sizeof person, "P%d", (i * 7) % 13);
+        std::snprintf(place, sizeof place, "L%d", (i * 5) % 11);
+        activities.push_back(Activity(key, person, place, i % 3 ? "WORK" : "REST")
+                                 .every_day().remind("05").describe(key));
+    }
+    write_data_file("ORVIKS.DAT", activities);
+    std::vector<int> told;
+    std::string date = "03/14/89";
+    ASSERT_TRUE(run(date, "ORVIKS.DAT", PrinterUse::batch, [&told](int percent) { told.push_back(percent); })
+                    .printed());
+    DailySelector selector(kBasicDate);
+    for (const ActivityRecord& activity : activities) selector.add(activity);
+    EXPECT_GT(selector.entries(), kEntriesPerRun);
+    // The same printout from a selection sorted in memory all at once.
+    DailySelector in_memory(kBasicDate, selector.entries());
+    for (const ActivityRecord& activity : activities) in_memory.add(activity);
+    PrintoutRecorder recorder;
+    ASSERT_TRUE(print_selection(in_memory.take_sorted(), kBasicDate, recorder));
+    EXPECT_TRUE(printed() == recorder.bytes) << "the printed bytes differ from the printout";
+
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_EQ(told.back(), 100);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_TRUE(std::adjacent_find(told.begin(), told.end()) == told.end()) << "a figure told twice";
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](int percent) { return percent > 0 && percent < 50; }))
+        << "nothing told while reading";
 }
 
 TEST_F(Orvrp1Test, CorrectsADayPastTheMonthEndInTheCallersField) {

@@ -550,5 +550,128 @@ TEST_F(InquiryTest, ListsLongerThanFiftyPagesPageOnAndBack) {
     EXPECT_EQ(tasks(at(59)), page(54));
 }
 
+// ---------------------------------------------------------------- deep pages and typing
+
+TEST_F(InquiryTest, PagesBuiltAgainAtDepthAreThoseF1ShowedWhileTheFileChangesElsewhere) {
+    constexpr int kPages = 8;
+    store_location_run("Park", kPages * kListPageLines);
+    list_the_run();                                      // 0, 1: the value box
+    for (int p = 1; p < kPages; ++p) f(keys::kF1);       // 2-8: pages 1 to 7
+    f(keys::kF2);                                        // 9: page 8
+    f(keys::kF2);                                        // 10: page 7
+    f(keys::kF2);                                        // 11: page 6
+    down(2);                                             // 12, 13: page 5
+    enter();                                             // 14: line 3, Display mode
+    esc();                                               // 15: Display mode on Task 75
+    f(keys::kF2);                                        // 16: back on page 5
+    f(keys::kF2);                                        // 17: page 4
+    f(keys::kF2);                                        // 18: page 3
+    esc();                                               // 19: page 2
+    esc();                                               // 20: the value box
+    // While page 6 is shown, a second program deletes a record of page 2 and
+    // adds one of the value, which goes last: every page keeps its first
+    // record, and page 2 shows one record fewer and the first of page 3.
+    when_row24_shows(" F1-More  F2-Previous  ", 10, [this] {
+        ASSERT_TRUE(other().delete_record(make_activity("00000020", "Walk", "Anna", "Park")).ok());
+        ActivityRecord added = make_activity("00000999", "Walk", "Anna", "Park");
+        std::memcpy(added.description, "Task 999", 8);
+        ASSERT_TRUE(other().write(added).ok());
+    });
+    run(InquiryKind::locations);
+    auto page = [](int p) { return range((p - 1) * kListPageLines + 1, p * kListPageLines); };
+    EXPECT_EQ(tasks(at(8)), page(7));
+    EXPECT_EQ(tasks(at(9)), page(8));
+    EXPECT_EQ(tasks(at(10)), page(7));
+    EXPECT_EQ(tasks(at(11)), page(6));
+    EXPECT_EQ(tasks(at(12)), page(5));
+    EXPECT_EQ(at(15).text(7, 18, 7), "Task 75");
+    EXPECT_EQ(tasks(at(16)), page(5));
+    EXPECT_EQ(selected_line(at(16)), 3);
+    EXPECT_EQ(tasks(at(17)), page(4));
+    EXPECT_EQ(tasks(at(18)), page(3));
+    std::vector<int> second = range(21, 37);
+    second.insert(second.begin(), 19);
+    EXPECT_EQ(tasks(at(19)), second);
+    EXPECT_TRUE(value_box_shown(at(20)));
+}
+
+// Places 000 to 149, then three more that begin otherwise.
+class InquiryTypingTest : public InquiryTest {
+protected:
+    void SetUp() override {
+        InquiryTest::SetUp();
+        for (int n = 0; n < 150; ++n) store_task(n + 1, "Walk", "Anna", numbered("Place %03d", n));
+        store_task(151, "Walk", "Anna", "Attic");
+        store_task(152, "Walk", "Anna", "Zoo");
+        store_task(153, "Walk", "Anna", "place 999");
+    }
+    // The value under the bar of a box.
+    static std::string highlighted(const KeyMoment& m) {
+        for (int o = 1; o <= option_count(m); ++o)
+            if (option_attribute(m, o) == kBarAttribute) return option(m, o);
+        return {};
+    }
+};
+
+TEST_F(InquiryTypingTest, TypingTheBeginningOfAValueJumpsToItsPage) {
+    console.type("Place 12");  // moments 0-7
+    console.type("3");         // 8: on the box shown: the bar moves there
+    up(5);                     // 9-13: up to " Previous"
+    enter();                   // 14: the twelve values before the box
+    esc();                     // 15
+    run(InquiryKind::locations);
+    EXPECT_EQ(option(at(0), 4), padded("Attic", 15));
+    EXPECT_EQ(highlighted(at(1)), padded("Place 000", 15));  // "P", on the first box
+    EXPECT_EQ(option(at(1), 4), padded("Attic", 15));
+    EXPECT_EQ(option(at(7), 4), padded("Place 100", 15));    // "Place 1", far beyond it
+    const KeyMoment& jumped = at(8);                         // "Place 12"
+    EXPECT_EQ(highlighted(jumped), padded("Place 120", 15));
+    EXPECT_EQ(option(jumped, 4), padded("Place 120", 15));
+    EXPECT_EQ(option(jumped, 15), padded("Place 131", 15));
+    EXPECT_EQ(option(jumped, 1), padded(" More", 15));
+    EXPECT_EQ(option(jumped, 2), padded(" Previous", 15));
+    EXPECT_EQ(highlighted(at(9)), padded("Place 123", 15));
+    EXPECT_EQ(option(at(9), 4), padded("Place 120", 15));
+    const KeyMoment& before = at(15);
+    EXPECT_EQ(option(before, 4), padded("Place 108", 15));
+    EXPECT_EQ(option(before, 15), padded("Place 119", 15));
+    EXPECT_EQ(highlighted(before), padded(" Previous", 15));
+}
+
+TEST_F(InquiryTypingTest, OtherSpellingsABellForNoValueAndAKeyThatEndsTheTyping) {
+    console.type("place 05");  // 0-7: no "place 05", but "Place 050"
+    console.type("x");         // 8: no value begins with "place 05x": the bell
+    console.type("9");         // 9: "place 059" as Place 059, on the box shown
+    down();                    // 10: moving the bar ends the typing
+    console.type("z");         // 11: a beginning of its own: Zoo
+    up();                      // 12
+    console.type("place 9");   // 13-19: the small letters as typed first
+    esc();                     // 20
+    run(InquiryKind::locations);
+    EXPECT_EQ(highlighted(at(8)), padded("Place 050", 15));
+    EXPECT_EQ(highlighted(at(9)), padded("Place 050", 15));
+    EXPECT_EQ(console.bells(), 1);
+    EXPECT_EQ(highlighted(at(10)), padded("Place 059", 15));
+    EXPECT_EQ(option(at(10), 4), padded("Place 050", 15));  // the bar moved on the same box
+    EXPECT_EQ(highlighted(at(12)), padded("Zoo", 15));
+    EXPECT_EQ(highlighted(at(20)), padded("place 999", 15));
+    EXPECT_EQ(option(at(20), 1), padded(" NO More", 15));
+}
+
+TEST_F(InquiryTypingTest, AValuePickedAfterAJumpOpensItsListAndTheBoxComesBack) {
+    console.type("Place 14");  // 0-7
+    enter();                   // 8: Place 140
+    esc();                     // 9: the list
+    down();                    // 10: the box again, its page kept
+    enter();                   // 11: Place 141
+    esc();                     // 12
+    esc();
+    run(InquiryKind::locations);
+    EXPECT_EQ(at(9).text(2, 25, 26), "Location Name - Place 140 ");
+    EXPECT_EQ(tasks(at(9)), std::vector<int>{141});
+    EXPECT_EQ(option(at(10), 4), padded("Place 140", 15));
+    EXPECT_EQ(at(12).text(2, 25, 26), "Location Name - Place 141 ");
+}
+
 }  // namespace
 }  // namespace orviks

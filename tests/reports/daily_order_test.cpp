@@ -185,20 +185,26 @@ ReferenceOrder reference_order(const std::vector<ActivityRecord>& activities, Ca
 }
 
 // The entries of the selection, each activity named by its place in the
-// input (kept in its record key).
-std::vector<EntryId> selection_order(const std::vector<ActivityRecord>& activities, CalendarDate date) {
-    DailySelector selector(date);
+// input (kept in its record key), sorted in runs of `entries_per_run`.
+std::vector<EntryId> selection_order(const std::vector<ActivityRecord>& activities, CalendarDate date,
+                                     size_t entries_per_run) {
+    DailySelector selector(date, entries_per_run);
     for (const ActivityRecord& record : activities) selector.add(record);
     const DailySelection selection = selector.take_sorted();
     std::vector<EntryId> order;
-    for (const SortEntry& entry : selection.entries) {
-        const ActivityRecord& record = selection.records[entry.record_index];
-        order.push_back({std::stoi(std::string(text(record.record_key))), entry.entry_kind, entry.reminder_offset});
-    }
+    SortedEntries entries(selection);
+    while (const ReportEntry* entry = entries.next())
+        order.push_back({std::stoi(std::string(text(entry->record_key))), entry->entry_kind(),
+                         entry->reminder_offset()});
+    EXPECT_FALSE(entries.failed());
     return order;
 }
 
-TEST(DailyReportOrder, RandomActivitiesAgainstAPlainStableSortOnTheTenKeys) {
+// In memory (one run), and through the sort work file in runs that split
+// groups of equal keys, a single entry a run included.
+class DailyReportOrder : public testing::TestWithParam<size_t> {};
+
+TEST_P(DailyReportOrder, RandomActivitiesAgainstAPlainStableSortOnTheTenKeys) {
     RandomActivities random(20260413);
     size_t entries_compared = 0, ties = 0;
     for (int report = 0; report < 60; ++report) {
@@ -211,7 +217,7 @@ TEST(DailyReportOrder, RandomActivitiesAgainstAPlainStableSortOnTheTenKeys) {
 
         const ReferenceOrder reference = reference_order(activities, date);
         const std::vector<EntryId>& expected = reference.entries;
-        const std::vector<EntryId> selected = selection_order(activities, date);
+        const std::vector<EntryId> selected = selection_order(activities, date, GetParam());
         entries_compared += expected.size();
         ties += reference.ties;
         const std::string where = "report " + std::to_string(report) + " of " + date_text(date);
@@ -226,6 +232,12 @@ TEST(DailyReportOrder, RandomActivitiesAgainstAPlainStableSortOnTheTenKeys) {
     EXPECT_GT(entries_compared, 100000u);
     EXPECT_GT(ties, 1000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, DailyReportOrder, testing::Values(kEntriesPerRun, 37, 1),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             return info.param == kEntriesPerRun ? std::string("InMemory")
+                                                                 : "RunsOf" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace orviks

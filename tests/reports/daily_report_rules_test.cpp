@@ -78,13 +78,14 @@ std::vector<std::string> entry_forms(const std::vector<ActivityRecord>& activiti
     for (const ActivityRecord& activity : activities) selector.add(activity);
     const DailySelection selection = selector.take_sorted();
     std::vector<std::string> forms;
-    for (const SortEntry& entry : selection.entries) {
-        std::string form = std::string(1, entry.entry_kind) + " ";
-        if (entry.is_reminder()) {
-            const CalendarDate& day = selection.window.date(entry.reminder_offset);
+    SortedEntries entries(selection);
+    while (const ReportEntry* entry = entries.next()) {
+        std::string form = std::string(1, entry->entry_kind()) + " ";
+        if (entry->is_reminder()) {
+            const CalendarDate& day = selection.window.date(entry->reminder_offset());
             char text[16];
             std::snprintf(text, sizeof text, "%04d%02d%02d %d", full_year(day.yy), day.mm, day.dd,
-                          selection.window.weekday(entry.reminder_offset));
+                          selection.window.weekday(entry->reminder_offset()));
             form += text;
         } else {
             form += "         0";
@@ -118,10 +119,9 @@ TEST(DailyReportSelection, KeepsOnlyActivitiesWithEntries) {
     selector.add(Activity("1", "A", "L", "N").monthly_on("01"));
     selector.add(Activity("2", "A", "L", "N").every_day().remind("02"));
     const DailySelection selection = selector.take_sorted();
-    ASSERT_EQ(selection.records.size(), 1u);
-    EXPECT_EQ(std::string(selection.records[0].record_key, 1), "2");
-    ASSERT_EQ(selection.entries.size(), 3u);
-    for (const SortEntry& entry : selection.entries) EXPECT_EQ(entry.record_index, 0u);
+    ASSERT_EQ(selection.size(), 3u);
+    SortedEntries entries(selection);
+    while (const ReportEntry* entry = entries.next()) EXPECT_EQ(std::string(entry->record_key, 1), "2");
 }
 
 // The reminder days of the selection are those of the look-ahead rule, also
@@ -148,9 +148,10 @@ TEST(DailyReportSelection, RemindersAreThoseOfTheLookAhead) {
             selector.add(activity);
             const DailySelection selection = selector.take_sorted();
             std::vector<ReminderDay> selected;
-            for (const SortEntry& entry : selection.entries)
-                if (entry.is_reminder())
-                    selected.push_back({selection.window.date(entry.reminder_offset), entry.reminder_offset});
+            SortedEntries entries(selection);
+            while (const ReportEntry* entry = entries.next())
+                if (entry->is_reminder())
+                    selected.push_back({selection.window.date(entry->reminder_offset()), entry->reminder_offset()});
             // One activity: its reminders are sorted by kind, then by date.
             std::stable_sort(selected.begin(), selected.end(),
                              [](const ReminderDay& a, const ReminderDay& b) { return a.offset < b.offset; });
@@ -166,8 +167,9 @@ std::vector<std::string> sorted_descriptions(const std::vector<ActivityRecord>& 
     for (const ActivityRecord& activity : activities) selector.add(activity);
     const DailySelection selection = selector.take_sorted();
     std::vector<std::string> out;
-    for (const SortEntry& entry : selection.entries) {
-        std::string text(selection.records[entry.record_index].description, 40);
+    SortedEntries entries(selection);
+    while (const ReportEntry* entry = entries.next()) {
+        std::string text(entry->description, 40);
         out.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
     }
     return out;
