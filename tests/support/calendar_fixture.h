@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "activity/activity_record.h"
+#include "tests/support/activity_builder.h"
 
 namespace orviks::calendar_testing {
 
 // An activity, initial values first; each setter returns the builder.
-class Activity {
+class Activity : public testing_support::ActivityBuilder<Activity> {
 public:
     Activity(std::string_view record_key, std::string_view name, std::string_view person = "",
              std::string_view location = "") {
-        clear_activity_record(record_);
         put(record_.record_key, record_key);
         put(record_.activity_name, name);
         put(record_.assigned_to, person);
@@ -51,45 +51,6 @@ public:
         put(record_.month_flags, months);
         return *this;
     }
-    Activity& at(std::string_view hours, std::string_view minutes, std::string_view half) {
-        put(record_.appointment_hours, hours);
-        put(record_.appointment_minutes, minutes);
-        put(record_.appointment_half, half);
-        return *this;
-    }
-    Activity& takes(std::string_view hours, std::string_view minutes) {
-        put(record_.time_to_complete_hours, hours);
-        put(record_.time_to_complete_minutes, minutes);
-        return *this;
-    }
-    Activity& remind(std::string_view days) {
-        put(record_.reminder_days, days);
-        return *this;
-    }
-    Activity& money(std::string_view six_digits) {
-        put(record_.money_required, six_digits);
-        return *this;
-    }
-    Activity& priority(std::string_view digits) {
-        put(record_.priority, digits);
-        return *this;
-    }
-    Activity& describe(std::string_view first_line, std::string_view second_line = "") {
-        std::memset(record_.description, ' ', sizeof record_.description);
-        std::memcpy(record_.description, first_line.data(), std::min<size_t>(40, first_line.size()));
-        std::memcpy(record_.description + 40, second_line.data(), std::min<size_t>(40, second_line.size()));
-        return *this;
-    }
-
-    operator ActivityRecord() const { return record_; }
-
-private:
-    template <size_t N>
-    static void put(char (&field)[N], std::string_view value) {
-        std::memset(field, ' ', N);
-        std::memcpy(field, value.data(), std::min(N, value.size()));
-    }
-    ActivityRecord record_;
 };
 
 inline constexpr const char* kEveryMonth = "XXXXXXXXXXXX";
