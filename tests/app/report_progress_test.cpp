@@ -61,12 +61,14 @@ TEST_F(ReportProgressTest, TheFigureTakesThePlaceOfTheMessageAtMostTenTimesASeco
     EXPECT_EQ(console.presented().size(), presented + drawn);
     EXPECT_EQ(drawn, 4u);
     EXPECT_EQ(console.screen().at(24, 40).attribute, before.at(24, 40).attribute);
-    for (int row = 1; row <= 25; ++row)
-        for (int column = 1; column <= 80; ++column)
-            if (row != 24 || column < 40 || column > 70)
-                ASSERT_TRUE(console.screen().at(row, column).character == before.at(row, column).character &&
-                            console.screen().at(row, column).attribute == before.at(row, column).attribute)
-                    << row << "," << column;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (row == 24 && column >= 40 && column <= 70) continue;
+            ASSERT_TRUE(console.screen().at(row, column).character == before.at(row, column).character &&
+                        console.screen().at(row, column).attribute == before.at(row, column).attribute)
+                << row << "," << column;
+        }
+    }
 }
 
 }  // namespace
