@@ -6,13 +6,13 @@
 
 #include <libpq-fe.h>
 
-#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orviks::pg {
 
@@ -29,9 +29,12 @@ using Result = std::unique_ptr<PGresult, ResultClearer>;
 // The type OIDs of the parameters the statements take.
 inline constexpr Oid kByteaOid = 17;
 inline constexpr Oid kInt8Oid = 20;
+inline constexpr Oid kByteaArrayOid = 1001;
+inline constexpr Oid kInt8ArrayOid = 1016;
 
 // A statement of constant text, prepared on every connection under its name;
-// `types` gives one letter per parameter: b bytea, i int8.
+// `types` gives one letter per parameter: b bytea, i int8, B an array of
+// bytea, I an array of int8.
 struct StatementSql {
     const char* name;
     const char* sql;
@@ -43,8 +46,7 @@ struct StatementSql {
 class Parameters {
 public:
     Parameters& bytes(std::string_view value) {
-        assert(count_ < kMost);
-        values_[count_++] = std::string(value);
+        values_.emplace_back(value);
         return *this;
     }
     Parameters& int64(int64_t value) {
@@ -53,40 +55,95 @@ public:
             big_endian[i] = static_cast<char>(static_cast<uint64_t>(value) >> (56 - 8 * i));
         return bytes(big_endian);
     }
-    int count() const { return count_; }
-    const std::string& value(int index) const { return values_[index]; }
+    // A one-dimensional array, from its binary form.
+    Parameters& array(const class ArrayParameter& value);
+    int count() const { return static_cast<int>(values_.size()); }
+    const std::string& value(int index) const { return values_[static_cast<size_t>(index)]; }
 
 private:
-    static constexpr int kMost = 8;
-    std::array<std::string, kMost> values_;
-    int count_ = 0;
+    std::vector<std::string> values_;
 };
+
+// A one-dimensional array of bytea or int8 values without nulls, built in
+// the binary form the server takes: the number of dimensions, a null flag,
+// the element type, the length and lower bound, then each value after its
+// length.
+class ArrayParameter {
+public:
+    explicit ArrayParameter(Oid element) : element_(element) {}
+
+    ArrayParameter& bytes(std::string_view value) {
+        assert(element_ == kByteaOid);
+        put_int32(static_cast<uint32_t>(value.size()));
+        values_.append(value);
+        ++count_;
+        return *this;
+    }
+    ArrayParameter& int64(int64_t value) {
+        assert(element_ == kInt8Oid);
+        put_int32(8);
+        for (int i = 0; i < 8; ++i) values_ += static_cast<char>(static_cast<uint64_t>(value) >> (56 - 8 * i));
+        ++count_;
+        return *this;
+    }
+    std::string binary() const {
+        std::string header;
+        for (const uint32_t word : {1u, 0u, static_cast<uint32_t>(element_), count_, 1u})
+            for (int i = 0; i < 4; ++i) header += static_cast<char>(word >> (24 - 8 * i));
+        return header + values_;
+    }
+
+private:
+    void put_int32(uint32_t word) {
+        for (int i = 0; i < 4; ++i) values_ += static_cast<char>(word >> (24 - 8 * i));
+    }
+
+    Oid element_;
+    uint32_t count_ = 0;
+    std::string values_;
+};
+
+inline Parameters& Parameters::array(const ArrayParameter& value) { return bytes(value.binary()); }
 
 namespace detail {
 
 // The arrays libpq takes for the parameters; they point into `parameters`.
 struct BoundParameters {
-    explicit BoundParameters(const Parameters& parameters) {
+    explicit BoundParameters(const Parameters& parameters)
+        : values(static_cast<size_t>(parameters.count())),
+          lengths(values.size()),
+          formats(values.size(), 1) {
         for (int i = 0; i < parameters.count(); ++i) {
-            values[i] = parameters.value(i).data();
-            lengths[i] = static_cast<int>(parameters.value(i).size());
-            formats[i] = 1;
+            values[static_cast<size_t>(i)] = parameters.value(i).data();
+            lengths[static_cast<size_t>(i)] = static_cast<int>(parameters.value(i).size());
         }
     }
-    std::array<const char*, 8> values{};
-    std::array<int, 8> lengths{};
-    std::array<int, 8> formats{};
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
 };
+
+// The type OIDs of `types`, one letter per parameter: b bytea, i int8.
+inline std::vector<Oid> parameter_types(std::string_view types) {
+    std::vector<Oid> oids;
+    oids.reserve(types.size());
+    for (const char type : types) {
+        switch (type) {
+            case 'i': oids.push_back(kInt8Oid); break;
+            case 'B': oids.push_back(kByteaArrayOid); break;
+            case 'I': oids.push_back(kInt8ArrayOid); break;
+            default: assert(type == 'b'); oids.push_back(kByteaOid); break;
+        }
+    }
+    return oids;
+}
 
 }  // namespace detail
 
 // Prepares a statement on the connection.
 inline Result prepare(PGconn* connection, const StatementSql& statement) {
-    std::array<Oid, 8> types{};
-    const int count = static_cast<int>(std::strlen(statement.types));
-    assert(count <= 8);
-    for (int i = 0; i < count; ++i) types[i] = statement.types[i] == 'i' ? kInt8Oid : kByteaOid;
-    return Result(PQprepare(connection, statement.name, statement.sql, count, types.data()));
+    const std::vector<Oid> types = detail::parameter_types(statement.types);
+    return Result(PQprepare(connection, statement.name, statement.sql, static_cast<int>(types.size()), types.data()));
 }
 
 // Runs a prepared statement; results come in binary form.

@@ -9,7 +9,7 @@
 //    it returns, and the conflict checks of a conditional rewrite or delete
 //    run in the change's own transaction on the stored row, locked;
 //  - for_each_record reads from one snapshot (repeatable read), in chunks;
-//  - an import's batch is one transaction;
+//  - an import's batch is one transaction, its records sent in groups;
 //  - the layout is created by an open for reading and writing when the
 //    database has none; an open of existing data for reading and writing
 //    (an import) creates it only in the transaction of its first change, so
@@ -63,8 +63,9 @@ public:
     FileStatus count_records(size_t& count) override;
 
     FileStatus begin_batch() override;
-    FileStatus add_to_batch(const ActivityRecord& record, size_t& earlier) override;
-    FileStatus commit_batch() override;
+    FileStatus add_to_batch(const ActivityRecord& record, BatchRefusal& refused) override;
+    FileStatus settle_batch(BatchRefusal& refused) override;
+    FileStatus commit_batch(BatchRefusal& refused) override;
     void abandon_batch() override;
 
     FileStatus read_schedule_identifier(std::string& identifier) override;

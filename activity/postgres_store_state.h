@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "activity/key_position.h"
 #include "activity/postgres_connection.h"
@@ -95,7 +96,8 @@ struct PostgresStore::State {
     };
     std::unique_ptr<Change> batch;
     int64_t batch_start = 0;
-    int64_t batch_count = 0;
+    int64_t batch_count = 0;           // the records of the batch sent and stored
+    std::vector<ActivityRecord> batch_pending;  // added, waiting to be sent
 
     PGconn* db() const { return connection.get(); }
     bool writable() const { return open && mode != OpenMode::read_only; }
@@ -125,6 +127,7 @@ struct PostgresStore::State {
     FileStatus take_next_free_key(ActivityRecord& record);
     FileStatus rewrite_in_transaction(const ActivityRecord& record, int64_t order);
     FileStatus delete_in_transaction(const ActivityRecord& record);
+    FileStatus send_pending(BatchRefusal& refused);
 };
 
 }  // namespace orviks

@@ -5,6 +5,8 @@
 // write orders from the one counter row first, which orders the writers of
 // every program one after the other, as SQLite's write lock does; the
 // conflict checks then lock the stored row they compare.
+#include <array>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -59,14 +61,31 @@ constexpr pg::StatementSql kIdentifierKept = {"identifier_kept",
                                               "SELECT identifier FROM orviks.schedule_identifier", ""};
 constexpr const char* kForgetStatementsSql = "DEALLOCATE ALL";
 
+// The records of an import go to the server in groups of this many, in one
+// insert each, sparing a round trip per record.
+constexpr size_t kBatchGroup = 500;
+
+// The insert of a group: its columns as kInsert's, each an array of the
+// group's values in their order; the write order of every row added comes
+// back, so a row left out, whose record_key was taken, shows. Rows are added
+// in the order of the arrays, so a record_key twice in a group is added the
+// first time.
+constexpr pg::StatementSql kInsertGroup = {
+    "insert_group",
+    "INSERT INTO orviks.activity (record_key, activity_name, name_order, assigned_to, assignee_order,"
+    " location, location_order, record)"
+    " SELECT k, n, o, a, o, l, o, r FROM unnest($1, $2, $3, $4, $5, $6) WITH ORDINALITY AS g(k, n, a, l, o, r, i)"
+    " ORDER BY i ON CONFLICT (record_key) DO NOTHING RETURNING name_order",
+    "BBBBIB"};
+
 FileStatus not_writable(const char* code) { return make_status(code, "the data file is not open for writing"); }
 
 }  // namespace
 
 FileStatus PostgresStore::State::prepare_write_statements() {
-    for (const pg::StatementSql* statement : {&kNextOrder, &kLockLastOrder, &kSetLastOrder, &kInsert, &kRewrite,
-                                              &kDelete, &kReadForUpdate, &kKeysFrom, &kOrderOfKey, &kKeepIdentifier,
-                                              &kIdentifierKept}) {
+    for (const pg::StatementSql* statement :
+         {&kNextOrder, &kLockLastOrder, &kSetLastOrder, &kInsert, &kInsertGroup, &kRewrite, &kDelete, &kReadForUpdate,
+          &kKeysFrom, &kOrderOfKey, &kKeepIdentifier, &kIdentifierKept}) {
         const pg::Result prepared = pg::prepare(db(), *statement);
         if (!pg::succeeded(prepared)) return pg::failure("cannot be opened", db(), prepared.get());
     }
@@ -284,30 +303,32 @@ FileStatus PostgresStore::begin_batch() {
         return pg::failure("cannot be written", s.db(), result.get());
     s.batch_start = pg::int64_at(result, 0, 0);
     s.batch_count = 0;
+    s.batch_pending.clear();
     s.batch = std::move(change);
     return success();
 }
 
-FileStatus PostgresStore::add_to_batch(const ActivityRecord& record, size_t& earlier) {
+// The records wait in `batch_pending` until a group is full or the batch
+// is settled; then they go in one insert.
+FileStatus PostgresStore::add_to_batch(const ActivityRecord& record, BatchRefusal& refused) {
     State& s = *state_;
     if (!s.batch) return make_status("48", "no batch is under way");
-    FileStatus status;
-    if (s.insert_record(record, s.batch_start + s.batch_count + 1, status)) {
-        ++s.batch_count;
-        return success();
-    }
-    if (!status.ok()) return status;
-    const pg::Result result = pg::run_prepared(s.db(), kOrderOfKey, pg::Parameters().bytes(record.key_text()));
-    if (!pg::succeeded(result) || pg::row_count(result) != 1)
-        return pg::failure("cannot be written", s.db(), result.get());
-    const int64_t order = pg::int64_at(result, 0, 0);
-    earlier = order > s.batch_start ? static_cast<size_t>(order - s.batch_start) : 0;
-    return make_status("22");
+    s.batch_pending.push_back(record);
+    if (s.batch_pending.size() < kBatchGroup) return success();
+    return s.send_pending(refused);
 }
 
-FileStatus PostgresStore::commit_batch() {
+FileStatus PostgresStore::settle_batch(BatchRefusal& refused) {
     State& s = *state_;
     if (!s.batch) return make_status("48", "no batch is under way");
+    return s.send_pending(refused);
+}
+
+FileStatus PostgresStore::commit_batch(BatchRefusal& refused) {
+    State& s = *state_;
+    if (!s.batch) return make_status("48", "no batch is under way");
+    const FileStatus sent = s.send_pending(refused);
+    if (!sent.ok()) return sent;
     const std::unique_ptr<State::Change> batch = std::move(s.batch);
     const pg::Result result =
         pg::run_prepared(s.db(), kSetLastOrder, pg::Parameters().int64(s.batch_start + s.batch_count));
@@ -315,7 +336,53 @@ FileStatus PostgresStore::commit_batch() {
     return batch->commit();
 }
 
-void PostgresStore::abandon_batch() { state_->batch.reset(); }
+// Inserts the records waiting, the n-th of the batch with the write order
+// n after the batch's start. When one was left out, `refused` tells the
+// first: the record, and whose the stored key is.
+FileStatus PostgresStore::State::send_pending(BatchRefusal& refused) {
+    const size_t count = batch_pending.size();
+    if (count == 0) return success();
+    std::array<pg::ArrayParameter, 4> keys = {pg::ArrayParameter(pg::kByteaOid), pg::ArrayParameter(pg::kByteaOid),
+                                              pg::ArrayParameter(pg::kByteaOid), pg::ArrayParameter(pg::kByteaOid)};
+    pg::ArrayParameter orders(pg::kInt8Oid), records(pg::kByteaOid);
+    for (size_t i = 0; i < count; ++i) {
+        const ActivityRecord& record = batch_pending[i];
+        for (int key = 0; key < 4; ++key) keys[key].bytes(key_field(record, static_cast<KeyNumber>(key)));
+        orders.int64(batch_start + batch_count + static_cast<int64_t>(i) + 1);
+        records.bytes({record.bytes(), ActivityRecord::kSize});
+    }
+    const pg::Result result = pg::run_prepared(
+        db(), kInsertGroup, pg::Parameters().array(keys[0]).array(keys[1]).array(keys[2]).array(keys[3])
+                                .array(orders).array(records));
+    if (!pg::succeeded(result)) return pg::failure("cannot be written", db(), result.get());
+    if (static_cast<size_t>(pg::row_count(result)) == count) {
+        batch_count += static_cast<int64_t>(count);
+        batch_pending.clear();
+        return success();
+    }
+    std::vector<bool> added(count, false);
+    for (int row = 0; row < pg::row_count(result); ++row) {
+        const int64_t index = pg::int64_at(result, row, 0) - batch_start - batch_count - 1;
+        assert(index >= 0 && static_cast<size_t>(index) < count);
+        added[static_cast<size_t>(index)] = true;
+    }
+    size_t first_left_out = 0;
+    while (added[first_left_out]) ++first_left_out;
+    const ActivityRecord& record = batch_pending[first_left_out];
+    const pg::Result stored = pg::run_prepared(db(), kOrderOfKey, pg::Parameters().bytes(record.key_text()));
+    if (!pg::succeeded(stored) || pg::row_count(stored) != 1)
+        return pg::failure("cannot be written", db(), stored.get());
+    const int64_t order = pg::int64_at(stored, 0, 0);
+    refused.number = static_cast<size_t>(batch_count) + first_left_out + 1;
+    refused.record = record;
+    refused.earlier = order > batch_start ? static_cast<size_t>(order - batch_start) : 0;
+    return make_status("22");
+}
+
+void PostgresStore::abandon_batch() {
+    state_->batch.reset();
+    state_->batch_pending.clear();
+}
 
 // ---- the schedule identifier -----------------------------------------------------------
 

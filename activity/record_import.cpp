@@ -79,55 +79,49 @@ struct ImportNames {
     std::string already_stored(size_t number, const ActivityRecord& record) const {
         return refused(record_label(number, record) + ": the record_key is already in " + shown_data_file);
     }
+    std::string refused_record(const BatchRefusal& refusal) const {
+        if (refusal.earlier == 0) return already_stored(refusal.number, refusal.record);
+        return refused(record_label(refusal.number, refusal.record) + ": the same record_key as record " +
+                       std::to_string(refusal.earlier));
+    }
 };
 
 // Streams the records into the open data file in one batch; on success the
-// batch is committed and `result` counts the records.
+// batch is committed and `result` counts the records. The first fault in
+// the order of the records is the one told: before a fault of the record
+// file or of a record, the store settles the records it has, since one of
+// them may have been refused.
 TransferResult import_into(ActivityStore& data, RecordReader& reader, const ImportNames& names) {
     TransferResult result;
     FileStatus status = data.begin_batch();
-    if (!status.ok()) {
-        result.message = describe_failure(names.data_file, status) + "; nothing imported";
+    BatchRefusal refusal;
+    const auto failed = [&](const FileStatus& failure) {
+        result.message = failure.invalid_key() ? names.refused_record(refusal)
+                                               : describe_failure(names.data_file, failure) + "; nothing imported";
         return result;
-    }
+    };
+    const auto refused = [&](const std::string& problem) {
+        const FileStatus settled = data.settle_batch(refusal);
+        if (!settled.ok()) return failed(settled);
+        result.message = names.refused(problem);
+        return result;
+    };
+    if (!status.ok()) return failed(status);
     ActivityRecord record;
     size_t number = 0;
     for (;;) {
         const RecordReader::Got got = reader.next(record);
         if (got == RecordReader::Got::end) break;
-        if (got == RecordReader::Got::failed) {
-            result.message = names.refused("cannot be read: " + system_error_text(reader.error()));
-            return result;
-        }
-        if (got == RecordReader::Got::partial) {
-            result.message = names.refused(size_problem(reader.bytes_read()));
-            return result;
-        }
+        if (got == RecordReader::Got::failed) return refused("cannot be read: " + system_error_text(reader.error()));
+        if (got == RecordReader::Got::partial) return refused(size_problem(reader.bytes_read()));
         ++number;
         const std::string problem = check_record(record, number);
-        if (!problem.empty()) {
-            result.message = names.refused(problem);
-            return result;
-        }
-        size_t earlier = 0;
-        status = data.add_to_batch(record, earlier);
-        if (status.invalid_key()) {
-            result.message = earlier == 0 ? names.already_stored(number, record)
-                                          : names.refused(record_label(number, record) +
-                                                          ": the same record_key as record " +
-                                                          std::to_string(earlier));
-            return result;
-        }
-        if (!status.ok()) {
-            result.message = describe_failure(names.data_file, status) + "; nothing imported";
-            return result;
-        }
+        if (!problem.empty()) return refused(problem);
+        status = data.add_to_batch(record, refusal);
+        if (!status.ok()) return failed(status);
     }
-    status = data.commit_batch();
-    if (!status.ok()) {
-        result.message = describe_failure(names.data_file, status) + "; nothing imported";
-        return result;
-    }
+    status = data.commit_batch(refusal);
+    if (!status.ok()) return failed(status);
     result.ok = true;
     result.record_count = number;
     return result;

@@ -55,8 +55,9 @@ public:
     FileStatus keep_schedule_identifier(std::string& identifier) override;
 
     FileStatus begin_batch() override;
-    FileStatus add_to_batch(const ActivityRecord& record, size_t& earlier) override;
-    FileStatus commit_batch() override;
+    FileStatus add_to_batch(const ActivityRecord& record, BatchRefusal& refused) override;
+    FileStatus settle_batch(BatchRefusal& refused) override;
+    FileStatus commit_batch(BatchRefusal& refused) override;
     void abandon_batch() override;
 
     // Opens, for reading and writing, a data file that no other program can

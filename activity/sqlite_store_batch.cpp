@@ -92,7 +92,7 @@ void SqliteStore::State::end_batch() {
     sqlite3_db_release_memory(connection);
 }
 
-FileStatus SqliteStore::add_to_batch(const ActivityRecord& record, size_t& earlier) {
+FileStatus SqliteStore::add_to_batch(const ActivityRecord& record, BatchRefusal& refused) {
     State& s = *state_;
     if (!s.batch) return make_status("48", "no batch is under way");
     const int inserted = s.insert_record(record, s.batch_start + s.batch_count + 1);
@@ -106,11 +106,19 @@ FileStatus SqliteStore::add_to_batch(const ActivityRecord& record, size_t& earli
     use.bind_blob(1, key.data(), static_cast<int>(key.size()));
     if (use.step() != SQLITE_ROW) return s.storage_failure("cannot be written");
     const int64_t order = use.column_int64(0);
-    earlier = order > s.batch_start ? static_cast<size_t>(order - s.batch_start) : 0;
+    refused.number = static_cast<size_t>(s.batch_count) + 1;
+    refused.record = record;
+    refused.earlier = order > s.batch_start ? static_cast<size_t>(order - s.batch_start) : 0;
     return make_status("22");
 }
 
-FileStatus SqliteStore::commit_batch() {
+// Each record is stored or refused as it is added.
+FileStatus SqliteStore::settle_batch(BatchRefusal&) {
+    if (!state_->batch) return make_status("48", "no batch is under way");
+    return success();
+}
+
+FileStatus SqliteStore::commit_batch(BatchRefusal&) {
     State& s = *state_;
     if (!s.batch) return make_status("48", "no batch is under way");
     {

@@ -40,13 +40,11 @@ std::string describe_fatal_failure(const std::string& name, const std::string& o
 
 FileStatus write_all(ActivityStore& store, const std::vector<ActivityRecord>& records, size_t& refused_index) {
     FileStatus status = store.begin_batch();
-    for (size_t i = 0; i < records.size() && status.ok(); ++i) {
-        size_t earlier = 0;
-        status = store.add_to_batch(records[i], earlier);
-        if (status.invalid_key()) refused_index = i;
-    }
-    if (status.ok()) return store.commit_batch();
-    store.abandon_batch();
+    BatchRefusal refused;
+    for (size_t i = 0; i < records.size() && status.ok(); ++i) status = store.add_to_batch(records[i], refused);
+    if (status.ok()) status = store.commit_batch(refused);
+    if (status.invalid_key()) refused_index = refused.number - 1;
+    if (!status.ok()) store.abandon_batch();
     return status;
 }
 

@@ -79,6 +79,14 @@ std::string describe_failure(const std::string& name, const FileStatus& status);
 // Input/output error (read next, status 30)").
 std::string describe_fatal_failure(const std::string& name, const std::string& operation, const FileStatus& status);
 
+// The record of an import's batch whose record_key was stored already.
+struct BatchRefusal {
+    size_t number = 0;      // its number in the batch, from 1
+    ActivityRecord record{};  // the record itself
+    size_t earlier = 0;     // the number of the record of this batch that has
+                            // the key, or 0 when it was stored before the batch
+};
+
 enum class OpenMode {
     read_write,           // created (empty) when missing
     read_write_existing,  // for reading and writing, never created ('35' when missing;
@@ -173,12 +181,19 @@ public:
     // The adds of an import, in one transaction: begin_batch() takes the
     // write lock, add_to_batch() adds one record after another,
     // commit_batch() stores them all. A close before the commit stores none.
+    // A store may send records on before it has learnt how the ones before
+    // fared (a store on a server sends them in groups, sparing a round trip
+    // per record), so a refusal names the record it is about: '22' from
+    // add_to_batch(), settle_batch() or commit_batch() says that the record
+    // `refused` describes has a record_key stored already, and no record
+    // added before that one was refused.
     virtual FileStatus begin_batch() = 0;
-    // '22' when the record_key is stored already: `earlier` is then the
-    // number (from 1) of the record of this batch that has it, or 0 when it
-    // was stored before the batch began.
-    virtual FileStatus add_to_batch(const ActivityRecord& record, size_t& earlier) = 0;
-    virtual FileStatus commit_batch() = 0;
+    virtual FileStatus add_to_batch(const ActivityRecord& record, BatchRefusal& refused) = 0;
+    // Waits until every record added so far is stored or refused: what a
+    // caller asks before it gives up the batch for a reason of its own, so
+    // that a refusal of an earlier record is told first.
+    virtual FileStatus settle_batch(BatchRefusal& refused) = 0;
+    virtual FileStatus commit_batch(BatchRefusal& refused) = 0;
     // Drops a batch under way: none of its records is stored.
     virtual void abandon_batch() = 0;
 };

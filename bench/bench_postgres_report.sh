@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The daily report from a schedule on PostgreSQL beside the same report from
-# SQLite, at 100,000 activities (BENCH_POSTGRES_SIZE): wall time (median of
-# the runs), peak memory, the same bytes, and the target of at most 2 times
-# the SQLite report's time, the connection included. The server is one of the
-# benchmark's own (the tests' server script), with fsync on.
+# The import into a schedule on PostgreSQL (one run), and the daily report
+# from it beside the same report from SQLite, at 100,000 activities
+# (BENCH_POSTGRES_SIZE): wall time (median of the runs), peak memory, the
+# same bytes, and the target of at most 2 times the SQLite report's time,
+# the connection included. The server is one of the benchmark's own (the
+# tests' server script), with fsync on.
 set -euo pipefail
 source "$(dirname "$0")/bench_lib.bash"
 
@@ -18,8 +19,8 @@ ORVIKS_SERVER_FSYNC=on bash "$server_script" start "$state" $$
 socket=$(cat "$state")
 "$(pg_config --bindir)/createdb" -h "$socket" bench
 schedule="postgresql:///bench?host=$socket"
-echo "  importing $count records into PostgreSQL (not timed) ..." >&2
-"$ORVIKS_BIN" --import "$(records_file "$count")" "$schedule" > /dev/null
+read -r import_wall _ _ import_peak _ status < <(measured "$ORVIKS_BIN" --import "$(records_file "$count")" "$schedule")
+[ "$status" = 0 ] || { echo "the import into PostgreSQL failed" >&2; exit 1; }
 
 declare -A walls peaks
 for engine in sqlite postgres; do walls[$engine]="" peaks[$engine]=0; done
@@ -35,6 +36,8 @@ for _ in $(seq "$runs"); do
     done
 done
 
+printf 'import of %s records into PostgreSQL: %.3f s wall, peak %.1f MB\n' "$(grouped "$count")" "$import_wall" \
+    "$(awk "BEGIN{print $import_peak/1024}")"
 echo "daily report of 03/14/89 over $(grouped "$count") activities, median of $runs runs"
 for engine in sqlite postgres; do
     # shellcheck disable=SC2086

@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "activity/record_file.h"
@@ -282,6 +283,71 @@ TEST_P(RecordFileRefusal, RefusesTheWholeImportAndLeavesTheDataFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordFileRefusal, testing::ValuesIn(refusals()),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+// A record file of 1,300 records (a store may send them on in groups
+// before it learns how the ones before fared), spoilt by each case: the
+// fault told is the first in the order of the records, the same on each
+// engine, and nothing is stored.
+struct FirstFault {
+    const char* name;
+    std::function<void(std::string& bytes)> spoil;
+    std::vector<std::string> message_holds;
+};
+
+void PrintTo(const FirstFault& fault, std::ostream* out) { *out << fault.name; }
+
+const FirstFault kFirstFaults[] = {
+    {"twice_far_apart", [](std::string& b) { put(b, 1100, 0, "12000003"); },
+     {"record 1100, key \"12000003\": the same record_key as record 3"}},
+    {"twice_then_a_bad_record_soon_after",
+     [](std::string& b) {
+         put(b, 10, 0, "12000002");
+         put(b, 20, 38, "x");
+     },
+     {"record 10, key \"12000002\": the same record_key as record 2"}},
+    {"stored_then_a_bad_record",
+     [](std::string& b) {
+         put(b, 700, 0, "99000000");
+         put(b, 701, 136, "d");
+     },
+     {"record 700, key \"99000000\": the record_key is already in"}},
+    {"a_bad_record_then_twice",
+     [](std::string& b) {
+         put(b, 5, 136, "d");
+         put(b, 6, 0, "12000001");
+     },
+     {"record 5", "frequency is \"d\""}},
+    {"twice_as_the_last_record", [](std::string& b) { put(b, 1300, 0, "12000001"); },
+     {"record 1300, key \"12000001\": the same record_key as record 1"}},
+};
+
+class RecordFileFirstFault : public testing::TestWithParam<std::tuple<test::Engine, FirstFault>> {};
+
+TEST_P(RecordFileFirstFault, IsTheOneToldAndNothingIsStored) {
+    const auto& [engine, fault] = GetParam();
+    ScratchDirectory directory;
+    const test::ScratchDataFile data(engine);
+    write_bytes(directory.file("stored.rec"), bytes_of({make_record("99000000", "Z")}));
+    ASSERT_TRUE(import_record_file(directory.file("stored.rec"), data.name()).ok);
+
+    std::vector<ActivityRecord> records;
+    for (int i = 1; i <= 1300; ++i) records.push_back(make_record(eight_digits(12000000L + i)));
+    std::string bytes = bytes_of(records);
+    fault.spoil(bytes);
+    write_bytes(directory.file("in.rec"), bytes);
+    const TransferResult result = import_record_file(directory.file("in.rec"), data.name());
+    EXPECT_FALSE(result.ok);
+    for (const std::string& piece : fault.message_holds)
+        EXPECT_NE(result.message.find(piece), std::string::npos) << result.message;
+    EXPECT_EQ(stored_keys(data.name()), std::vector<std::string>{"99000000"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordFileFirstFault,
+                         testing::Combine(testing::ValuesIn(test::kEngines), testing::ValuesIn(kFirstFaults)),
+                         [](const testing::TestParamInfo<std::tuple<test::Engine, FirstFault>>& info) {
+                             return std::string(test::engine_name(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST(RecordFileImport, AMissingRecordFileOrAForeignDataFileIsRefused) {
     ScratchDirectory directory;
