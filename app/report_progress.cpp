@@ -26,7 +26,7 @@ void ReportProgressLine::show(int percent) {
     if (percent <= shown_) return;
     const auto now = now_();
     if (now - shown_at_ < kLeastInterval) return;
-    char text[32];
+    char text[40];
     std::snprintf(text, sizeof text, kProgressFormat, percent);
     show_field(app_, kProgressDescriptor, text);
     app_.console.present();

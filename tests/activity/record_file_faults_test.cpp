@@ -294,7 +294,9 @@ TEST_P(ExportOfADamagedRecord, IsRefusedNamingTheRecordAndReplacesNothing) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message.rfind(data + ": ", 0), 0u) << result.message;
     EXPECT_TRUE(contains(result.message, damage.message_holds)) << result.message;
-    if (damage.offset != 0) EXPECT_TRUE(contains(result.message, "record 2, key \"20000000\"")) << result.message;
+    if (damage.offset != 0) {
+        EXPECT_TRUE(contains(result.message, "record 2, key \"20000000\"")) << result.message;
+    }
     EXPECT_EQ(read_bytes(out), "the backup before");
     EXPECT_EQ(directory.names(), (std::vector<std::string>{"ORVIKS.DAT", "backup.rec", "in.rec"}));
 }

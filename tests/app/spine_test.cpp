@@ -160,7 +160,9 @@ TEST_F(SpineTest, MenusRememberTheLastChoice) {
     console.on_key_read = [&](int) {
         ++reads;
         // Back on the main menu after the report menu: " Reports" is highlighted.
-        if (reads == 5) EXPECT_TRUE(row_has_attribute(12, 24, 55, 0x78));
+        if (reads == 5) {
+            EXPECT_TRUE(row_has_attribute(12, 24, 55, 0x78));
+        }
     };
     console.extended(keys::kDown).key(keys::kEnter);  // reads 1-3: " Reports"
     console.key(keys::kEsc);                          // read 4: Esc on the report menu

@@ -120,7 +120,7 @@ protected:
             moments.push_back({key, console.screen()});
             if (clock_ticks) {
                 ++ticks;
-                char time[9];
+                char time[16];
                 std::snprintf(time, sizeof time, "13%06d", ticks);
                 console.set_time_of_day(time);
             }
