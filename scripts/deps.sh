@@ -5,10 +5,11 @@
 set -euo pipefail
 
 # libpq-dev is the client of a schedule kept on PostgreSQL; the server
-# (postgresql) is for the tests, which start one of their own; the Python
-# calendar readers check the calendar export in the tests.
+# (postgresql) is for the tests, which start one of their own, and openssl
+# makes the certificate of the one that speaks TLS; the Python calendar
+# readers check the calendar export in the tests.
 needed=(cmake ninja-build g++ make pkg-config libncurses-dev libsqlite3-dev libical-dev tzdata
-        libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev tmux locales
+        libpq-dev postgresql openssl libgtest-dev libgmock-dev libbenchmark-dev tmux locales
         python3-icalendar python3-recurring-ical-events)
 # clang brings libFuzzer for the fuzz targets; without it they run under our own driver.
 wanted=(clang)

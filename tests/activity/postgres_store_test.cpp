@@ -33,6 +33,7 @@ using test::make_record;
 using test::ScratchDatabase;
 using test::ScratchDirectory;
 using test::stored_keys;
+using test::TlsTestServer;
 using test::write_bytes;
 
 std::string code_of(const FileStatus& status) { return std::string(status.code, 2) + " " + status.detail; }
@@ -140,6 +141,41 @@ TEST(PostgresName, SslModeIsVerifyFullUnlessTheUriTheEnvironmentOrAServiceSaysOt
     }
     // The dbname, which carries the URI, comes last: its parameters win.
     EXPECT_EQ(pg::connection_parameters("postgresql://office/orviks").back().first, "dbname");
+}
+
+// Against a real server on a TCP port with TLS, whose certificate names
+// another host: without a root certificate nothing connects, with one the
+// host name is checked too (verify-full, not verify-ca), and the URI's own
+// sslmode stands.
+TEST(PostgresName, ATcpHostIsVerifiedInFullUnlessTheUriSaysOtherwise) {
+    const TlsTestServer server;
+    ScratchDirectory home;  // no ~/.postgresql/root.crt
+    const ScopedVariable no_mode("PGSSLMODE", nullptr), no_service("PGSERVICE", nullptr),
+        no_host("PGHOST", nullptr), no_home_root("PGSSLROOTCERT", nullptr), own_home("HOME", home.file("").c_str());
+    const std::string uri = "postgresql://127.0.0.1:" + std::to_string(server.port()) + "/postgres";
+    const std::string root = server.root_certificate();
+    struct Case {
+        const char* name;
+        std::string uri;
+        const char* root_certificate;
+        const char* refusal;  // null: it connects
+    };
+    const Case cases[] = {
+        {"no root certificate", uri, nullptr, "root certificate file"},
+        {"a root certificate, another host name", uri, root.c_str(), "does not match host name \"127.0.0.1\""},
+        {"the URI asks for verify-ca", uri + "?sslmode=verify-ca", root.c_str(), nullptr},
+    };
+    for (const Case& c : cases) {
+        const ScopedVariable root_certificate("PGSSLROOTCERT", c.root_certificate);
+        PostgresStore store;
+        const FileStatus status = store.open(c.uri, OpenMode::read_write);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(status.ok()) << c.name << ": " << status.detail;
+        } else {
+            EXPECT_EQ(std::string(status.code, 2), "37") << c.name;
+            EXPECT_NE(status.detail.find(c.refusal), std::string::npos) << c.name << ": " << status.detail;
+        }
+    }
 }
 
 TEST(PostgresName, AServerThatIsDownGivesAClearFailure) {

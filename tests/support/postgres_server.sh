@@ -14,6 +14,9 @@
 # order by bytes, so that the tests show the keys ordered byte by byte anyway.
 # The server runs with fsync off (a test kills programs, never the server),
 # unless ORVIKS_SERVER_FSYNC=on (for a benchmark of committed writes).
+# ORVIKS_SERVER_TLS_PORT=PORT makes it listen on 127.0.0.1 at PORT too, with
+# TLS on, its certificate a self-signed one for the host name
+# orviks-test-server (no other), kept as root.crt in the directory.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -55,8 +58,22 @@ start)
         rm -rf "$base" "$state"
         fail "initdb failed"
     fi
+    port=5432 listen="" ssl=off
+    if [ -n "${ORVIKS_SERVER_TLS_PORT:-}" ]; then
+        port=$ORVIKS_SERVER_TLS_PORT listen=127.0.0.1 ssl=on
+        if ! openssl req -new -x509 -days 2 -nodes -subj /CN=orviks-test-server -newkey rsa:2048 \
+            -keyout "$base/data/server.key" -out "$base/data/server.crt" >"$base/openssl.log" 2>&1; then
+            cat "$base/openssl.log" >&2
+            stop_server "$base"
+            rm -f "$state"
+            fail "no certificate for the server"
+        fi
+        cp "$base/data/server.crt" "$base/root.crt"
+        chmod 600 "$base/data/server.key"
+        if [ ${#as_server[@]} -gt 0 ]; then chown postgres: "$base/data/server.key" "$base/data/server.crt"; fi
+    fi
     if ! "${as_server[@]}" "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$base' -c fsync=${ORVIKS_SERVER_FSYNC:-off} -c max_connections=300" \
+        -o "-c listen_addresses='$listen' -c port=$port -c ssl=$ssl -c unix_socket_directories='$base' -c fsync=${ORVIKS_SERVER_FSYNC:-off} -c max_connections=300" \
         start >/dev/null 2>&1; then
         cat "$base/server.log" >&2 || true
         stop_server "$base"
@@ -73,7 +90,7 @@ start)
             if [ "$(cat "$4" 2>/dev/null)" = "$2" ]; then rm -f "$4"; fi
         fi' watcher "$starter" "$base" "$bindir" "$state" </dev/null >/dev/null 2>&1 &
     user=$(id -un)
-    if [ "$user" != postgres ] && ! "$bindir/psql" -X -q -h "$base" -U postgres -d postgres -v ON_ERROR_STOP=1 \
+    if [ "$user" != postgres ] && ! "$bindir/psql" -X -q -h "$base" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
         -c "CREATE ROLE \"$user\" SUPERUSER LOGIN" >/dev/null; then
         stop_server "$base"
         rm -f "$state"

@@ -2,8 +2,10 @@
 #include "tests/support/postgres_test_support.h"
 
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -22,12 +25,22 @@ namespace orviks::test {
 
 namespace {
 
-// Runs the server script with an action; true when it succeeded.
-bool run_server_script(const std::string& action, const std::string& state, const std::string& watched_pid) {
-    std::string script = ORVIKS_POSTGRES_SERVER_SCRIPT;
-    const char* argv[] = {"bash", script.c_str(), action.c_str(), state.c_str(), watched_pid.c_str(), nullptr};
+// Runs the server script with an action; true when it succeeded. `tls_port`
+// other than 0 asks for a server that listens there with TLS too.
+bool run_server_script(const std::string& action, const std::string& state, const std::string& watched_pid,
+                       int tls_port = 0) {
+    const std::string script = ORVIKS_POSTGRES_SERVER_SCRIPT;
+    const std::string tls = "ORVIKS_SERVER_TLS_PORT=" + std::to_string(tls_port);
+    std::vector<const char*> args = {"env"};
+    if (tls_port != 0) {
+        args.push_back(tls.c_str());
+    } else {
+        args.insert(args.end(), {"-u", "ORVIKS_SERVER_TLS_PORT"});
+    }
+    args.insert(args.end(), {"bash", script.c_str(), action.c_str(), state.c_str(), watched_pid.c_str(), nullptr});
     pid_t child = 0;
-    if (::posix_spawnp(&child, "bash", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    if (::posix_spawnp(&child, "env", nullptr, nullptr, const_cast<char* const*>(args.data()), environ) != 0)
+        return false;
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -102,6 +115,46 @@ const std::string& test_server_socket() {
         return own.socket();
     }();
     return socket;
+}
+
+namespace {
+
+// A TCP port of 127.0.0.1 that nothing listens on at the moment.
+int free_local_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+}  // namespace
+
+TlsTestServer::TlsTestServer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orviks-tls-server-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no directory for the TLS server");
+    directory_ = pattern;
+    state_ = directory_ + "/state";
+    port_ = free_local_port();
+    if (port_ == 0 || !run_server_script("start", state_, std::to_string(::getpid()), port_)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+        throw std::runtime_error("the TLS test server did not start (postgres_server.sh start failed)");
+    }
+    base_ = read_line(state_);
+}
+
+TlsTestServer::~TlsTestServer() {
+    run_server_script("stop", state_, "");
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
 }
 
 ScratchDatabase::ScratchDatabase() {

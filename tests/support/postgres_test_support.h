@@ -12,6 +12,25 @@ namespace orviks::test {
 // The socket directory of the test server; throws when there is none.
 const std::string& test_server_socket();
 
+// A server of one test's own that also listens on a TCP port of 127.0.0.1
+// with TLS on, its certificate self-signed for the host name
+// orviks-test-server only; stopped at the end. Throws when it cannot start.
+class TlsTestServer {
+public:
+    TlsTestServer();
+    ~TlsTestServer();
+    TlsTestServer(const TlsTestServer&) = delete;
+    TlsTestServer& operator=(const TlsTestServer&) = delete;
+
+    int port() const { return port_; }
+    // The server's certificate, the one root that verifies it.
+    std::string root_certificate() const { return base_ + "/root.crt"; }
+
+private:
+    std::string directory_, state_, base_;
+    int port_ = 0;
+};
+
 // A new database on the test server for one test, dropped at the end with
 // any connection still open to it.
 class ScratchDatabase {
