@@ -41,28 +41,10 @@ struct StatementSql {
     const char* types;
 };
 
-// The parameters of one statement, each in binary form: a bytea as its
-// bytes, an int8 as eight bytes in network order.
-class Parameters {
-public:
-    Parameters& bytes(std::string_view value) {
-        values_.emplace_back(value);
-        return *this;
-    }
-    Parameters& int64(int64_t value) {
-        std::string big_endian(8, '\0');
-        for (int i = 0; i < 8; ++i)
-            big_endian[i] = static_cast<char>(static_cast<uint64_t>(value) >> (56 - 8 * i));
-        return bytes(big_endian);
-    }
-    // A one-dimensional array, from its binary form.
-    Parameters& array(const class ArrayParameter& value);
-    int count() const { return static_cast<int>(values_.size()); }
-    const std::string& value(int index) const { return values_[static_cast<size_t>(index)]; }
-
-private:
-    std::vector<std::string> values_;
-};
+// Appends the low `bytes` bytes of `value` in network order.
+inline void append_big_endian(std::string& out, uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i));
+}
 
 // A one-dimensional array of bytea or int8 values without nulls, built in
 // the binary form the server takes: the number of dimensions, a null flag,
@@ -74,36 +56,52 @@ public:
 
     ArrayParameter& bytes(std::string_view value) {
         assert(element_ == kByteaOid);
-        put_int32(static_cast<uint32_t>(value.size()));
+        append_big_endian(values_, value.size(), 4);
         values_.append(value);
         ++count_;
         return *this;
     }
     ArrayParameter& int64(int64_t value) {
         assert(element_ == kInt8Oid);
-        put_int32(8);
-        for (int i = 0; i < 8; ++i) values_ += static_cast<char>(static_cast<uint64_t>(value) >> (56 - 8 * i));
+        append_big_endian(values_, 8, 4);
+        append_big_endian(values_, static_cast<uint64_t>(value), 8);
         ++count_;
         return *this;
     }
     std::string binary() const {
-        std::string header;
+        std::string out;
         for (const uint32_t word : {1u, 0u, static_cast<uint32_t>(element_), count_, 1u})
-            for (int i = 0; i < 4; ++i) header += static_cast<char>(word >> (24 - 8 * i));
-        return header + values_;
+            append_big_endian(out, word, 4);
+        return out + values_;
     }
 
 private:
-    void put_int32(uint32_t word) {
-        for (int i = 0; i < 4; ++i) values_ += static_cast<char>(word >> (24 - 8 * i));
-    }
-
     Oid element_;
     uint32_t count_ = 0;
     std::string values_;
 };
 
-inline Parameters& Parameters::array(const ArrayParameter& value) { return bytes(value.binary()); }
+// The parameters of one statement, each in binary form: a bytea as its
+// bytes, an int8 as eight bytes in network order, an array as
+// ArrayParameter builds it.
+class Parameters {
+public:
+    Parameters& bytes(std::string_view value) {
+        values_.emplace_back(value);
+        return *this;
+    }
+    Parameters& int64(int64_t value) {
+        std::string big_endian;
+        append_big_endian(big_endian, static_cast<uint64_t>(value), 8);
+        return bytes(big_endian);
+    }
+    Parameters& array(const ArrayParameter& value) { return bytes(value.binary()); }
+    int count() const { return static_cast<int>(values_.size()); }
+    const std::string& value(int index) const { return values_[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<std::string> values_;
+};
 
 namespace detail {
 
@@ -123,7 +121,7 @@ struct BoundParameters {
     std::vector<int> formats;
 };
 
-// The type OIDs of `types`, one letter per parameter: b bytea, i int8.
+// The type OIDs of `types`, one letter per parameter (as StatementSql's).
 inline std::vector<Oid> parameter_types(std::string_view types) {
     std::vector<Oid> oids;
     oids.reserve(types.size());

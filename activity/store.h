@@ -81,10 +81,10 @@ std::string describe_fatal_failure(const std::string& name, const std::string& o
 
 // The record of an import's batch whose record_key was stored already.
 struct BatchRefusal {
-    size_t number = 0;      // its number in the batch, from 1
+    size_t number = 0;        // its number in the batch, from 1
     ActivityRecord record{};  // the record itself
-    size_t earlier = 0;     // the number of the record of this batch that has
-                            // the key, or 0 when it was stored before the batch
+    size_t earlier = 0;       // the number of the record of this batch that has
+                              // the key, or 0 when it was stored before the batch
 };
 
 enum class OpenMode {
