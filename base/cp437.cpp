@@ -59,6 +59,38 @@ std::optional<uint8_t> cp437_high_byte_for(char32_t glyph) {
     return std::nullopt;
 }
 
+namespace {
+
+// The letters with accents of bytes 80-FF and what they are made of.
+struct AccentedLetter {
+    char letter;
+    char16_t accent;
+    char32_t made;
+};
+
+constexpr char16_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303, kDiaeresis = 0x0308,
+                   kRing = 0x030A, kCedilla = 0x0327;
+
+constexpr AccentedLetter kAccentedLetters[] = {
+    {'A', kDiaeresis, U'Ä'}, {'A', kRing, U'Å'},       {'C', kCedilla, U'Ç'},    {'E', kAcute, U'É'},
+    {'N', kTilde, U'Ñ'},     {'O', kDiaeresis, U'Ö'},  {'U', kDiaeresis, U'Ü'},  {'a', kGrave, U'à'},
+    {'a', kAcute, U'á'},     {'a', kCircumflex, U'â'}, {'a', kDiaeresis, U'ä'},  {'a', kRing, U'å'},
+    {'c', kCedilla, U'ç'},   {'e', kGrave, U'è'},      {'e', kAcute, U'é'},      {'e', kCircumflex, U'ê'},
+    {'e', kDiaeresis, U'ë'}, {'i', kGrave, U'ì'},      {'i', kAcute, U'í'},      {'i', kCircumflex, U'î'},
+    {'i', kDiaeresis, U'ï'}, {'n', kTilde, U'ñ'},      {'o', kGrave, U'ò'},      {'o', kAcute, U'ó'},
+    {'o', kCircumflex, U'ô'}, {'o', kDiaeresis, U'ö'}, {'u', kGrave, U'ù'},      {'u', kAcute, U'ú'},
+    {'u', kCircumflex, U'û'}, {'u', kDiaeresis, U'ü'}, {'y', kDiaeresis, U'ÿ'},
+};
+
+}  // namespace
+
+std::optional<char32_t> letter_with_accent(char32_t letter, char32_t combining_accent) {
+    for (const AccentedLetter& accented : kAccentedLetters)
+        if (static_cast<char32_t>(accented.letter) == letter && accented.accent == combining_accent)
+            return accented.made;
+    return std::nullopt;
+}
+
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -114,6 +146,12 @@ std::optional<std::string> utf8_to_cp437(std::string_view text) {
             c = (c << 6) | (next & 0x3F);
         }
         i += static_cast<size_t>(length);
+        if (!out.empty()) {
+            if (const auto accented = letter_with_accent(static_cast<uint8_t>(out.back()), c)) {
+                out.back() = static_cast<char>(*cp437_high_byte_for(*accented));
+                continue;
+            }
+        }
         const std::optional<uint8_t> byte = cp437_high_byte_for(c);
         if (!byte) return std::nullopt;
         out += static_cast<char>(*byte);

@@ -21,6 +21,11 @@ char32_t cp437_glyph(uint8_t byte);
 // 01-1F and 7F (as keys those bytes are control codes, never characters).
 std::optional<uint8_t> cp437_high_byte_for(char32_t glyph);
 
+// The letter with an accent that the code page holds, made of a letter and
+// the combining accent after it, as text in decomposed form writes it ("e"
+// then U+0301 make "é"); none for any other pair.
+std::optional<char32_t> letter_with_accent(char32_t letter, char32_t combining_accent);
+
 // The text in UTF-8: ASCII bytes as they are (the control bytes too), bytes
 // 80-FF as their glyphs.
 std::string cp437_to_utf8(std::string_view text);
@@ -28,7 +33,8 @@ std::string cp437_to_utf8(std::string_view text);
 void append_cp437_as_utf8(std::string& out, std::string_view text);
 
 // A UTF-8 text in code page bytes: ASCII as it is, every other character by
-// cp437_high_byte_for. None when the text is not UTF-8 or holds a character
+// cp437_high_byte_for, a letter and a combining accent after it by
+// letter_with_accent. None when the text is not UTF-8 or holds a character
 // the code page does not.
 std::optional<std::string> utf8_to_cp437(std::string_view text);
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "base/termination.h"
 #include "terminal/cp437_narrow.h"
 #include "terminal/key_decoding.h"
@@ -456,11 +457,28 @@ void TerminalConsole::queue(const std::vector<int>& codes) {
 // A typed character (pasted text arrives as these too): its codes, or the
 // bell for one that has none, so that nothing typed vanishes unseen.
 void TerminalConsole::take_character(char32_t character) {
-    const PcCodes codes = decode_character(character);
+    const PcCodes codes = decode_character(with_waiting_accent(character));
     if (codes.empty())
         bell();
     else
         queue(codes);
+}
+
+char32_t TerminalConsole::with_waiting_accent(char32_t letter) {
+    const bool ascii_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    if (!ascii_letter) return letter;
+    wtimeout(stdscr, 0);
+    wint_t next = 0;
+    const int kind = wget_wch(stdscr, &next);
+    wtimeout(stdscr, kKeyWaitMs);
+    if (kind == ERR) return letter;
+    if (kind == KEY_CODE_YES) {
+        ungetch(static_cast<int>(next));
+        return letter;
+    }
+    if (const auto accented = letter_with_accent(letter, static_cast<char32_t>(next))) return *accented;
+    unget_wch(static_cast<wchar_t>(next));
+    return letter;
 }
 
 // A function key code; one the library made up for a key of the terminal

@@ -54,6 +54,10 @@ private:
     void redraw_all();
     void keep_crash_reset_bytes();
     void take_character(char32_t character);
+    // The letter with the combining accent that already waits after it (as
+    // pasted text in decomposed form brings it), when the code page holds
+    // that letter; otherwise the letter, and what waits stays for the next read.
+    char32_t with_waiting_accent(char32_t letter);
     void handle_signals();
     void suspend();
     // Reads what follows an Esc and turns it into PC codes, queueing them.

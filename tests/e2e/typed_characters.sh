@@ -2,8 +2,9 @@
 # terminal: the code page 437 letters and signs are shown with their glyphs and
 # stored as their code page bytes; the euro sign and an emoji ring the bell and
 # leave the field as it was. Then Delete, Home, End and Ctrl+U in the form, the
-# activity stored with F10, shown again in Display mode, and its bytes read
-# back with --export.
+# activity stored with F10, a second one pasted in decomposed form (letters
+# and combining accents), the first shown again in Display mode, and the
+# bytes of both read back with --export.
 set -u
 source "$E2E_LIB"
 e2e_setup typed_characters
@@ -101,6 +102,27 @@ e2e_expect_equal "bells after the paste" "$bells" "$(bell_count)"
 
 e2e_send F10
 e2e_wait_gone "Café"
+
+# Pasted text in decomposed form, a letter and then its combining accent:
+# each pair is the code page's letter with that accent, for every such
+# letter the code page holds (as the system's own Unicode data decomposes
+# them); no bell.
+accented=$(perl -MEncode -MUnicode::Normalize -CS -e \
+    'print grep { NFD($_) ne $_ } split //, decode("cp437", join("", map { chr } 128..255))')
+decomposed=$(perl -MUnicode::Normalize -CSA -e 'print NFD($ARGV[0])' -- "$accented")
+e2e_expect_equal "accented letters of the code page" 31 "$(perl -CSA -e 'print length $ARGV[0]' -- "$accented")"
+e2e_tmux set-buffer -- "$(perl -MUnicode::Normalize -CS -e 'print NFD("No\x{EB}l")')"
+e2e_tmux paste-buffer -t "$E2E_SESSION"
+e2e_wait_for "Activity-Noël"
+e2e_send Enter
+e2e_type "X"; e2e_send Enter
+e2e_type "Y"; e2e_send Enter
+e2e_tmux set-buffer -- "$decomposed"
+e2e_tmux paste-buffer -t "$E2E_SESSION"
+wait_description_line 7 "$accented"
+e2e_expect_equal "bells after the decomposed paste" "$bells" "$(bell_count)"
+e2e_send F10
+e2e_wait_gone "Noël"
 e2e_send Escape
 e2e_wait_for " Main Menu"
 
@@ -128,5 +150,10 @@ e2e_expect_equal "description" \
     "$(hex_of "Cf\202 M\201ller Espa\244a \2345x?$(printf '%18s')")" "$(field_hex 40 40)"
 e2e_expect_equal "description, second line" \
     "$(hex_of "Stra\341e \352\340 \235\253 \316\333\260$(printf '%24s')")" "$(field_hex 80 40)"
+# The second activity, stored after the first.
+e2e_expect_equal "activity name from decomposed text" "$(hex_of 'No\211l      ')" "$(field_hex 186 10)"
+e2e_expect_equal "description from decomposed text" \
+    "$(perl -MEncode -CSA -e 'print unpack("H*", encode("cp437", $ARGV[0])) . "20" x 9' -- "$accented")" \
+    "$(field_hex 218 40)"
 
 echo "typed characters: passed"
