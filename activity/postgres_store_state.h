@@ -94,6 +94,10 @@ struct PostgresStore::State {
         bool made_layout_ = false;
         bool committed_ = false;
     };
+    // The start of every change: open for writing (else `refusal_code`),
+    // connected again if the connection was lost, and `change` begun.
+    FileStatus start_change(const char* refusal_code, std::optional<Change>& change);
+
     std::unique_ptr<Change> batch;
     int64_t batch_start = 0;
     int64_t batch_count = 0;           // the records of the batch sent and stored

@@ -8,6 +8,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,14 @@ FileStatus PostgresStore::State::prepare_write_statements() {
 }
 
 // ---- the transaction of a change ---------------------------------------------
+
+FileStatus PostgresStore::State::start_change(const char* refusal_code, std::optional<Change>& change) {
+    if (!writable()) return not_writable(refusal_code);
+    const FileStatus status = reconnect_if_lost();
+    if (!status.ok()) return status;
+    change.emplace(*this);
+    return change->begun();
+}
 
 PostgresStore::State::Change::Change(State& state) : state_(state) {
     transaction_.emplace(state_.db(), "BEGIN");
@@ -201,27 +210,23 @@ FileStatus PostgresStore::State::delete_in_transaction(const ActivityRecord& rec
 
 FileStatus PostgresStore::write(const ActivityRecord& record) {
     State& s = *state_;
-    if (!s.writable()) return not_writable("48");
-    FileStatus status = s.reconnect_if_lost();
+    std::optional<State::Change> change;
+    FileStatus status = s.start_change("48", change);
     if (!status.ok()) return status;
-    State::Change change(s);
-    if (!change.begun().ok()) return change.begun();
     int64_t order = 0;
     status = s.take_write_orders(1, order);
     if (!status.ok()) return status;
     const bool inserted = s.insert_record(record, order, status);
     if (!status.ok()) return status;
     if (!inserted) return make_status("22");
-    return change.commit();
+    return change->commit();
 }
 
 FileStatus PostgresStore::write_new(ActivityRecord& record) {
     State& s = *state_;
-    if (!s.writable()) return not_writable("48");
-    FileStatus status = s.reconnect_if_lost();
+    std::optional<State::Change> change;
+    FileStatus status = s.start_change("48", change);
     if (!status.ok()) return status;
-    State::Change change(s);
-    if (!change.begun().ok()) return change.begun();
     int64_t order = 0;
     status = s.take_write_orders(1, order);
     if (!status.ok()) return status;
@@ -231,7 +236,7 @@ FileStatus PostgresStore::write_new(ActivityRecord& record) {
         status = s.take_next_free_key(keyed);
         if (!status.ok()) return status;
     }
-    status = change.commit();
+    status = change->commit();
     if (status.ok()) record = keyed;
     return status;
 }
@@ -244,17 +249,15 @@ FileStatus PostgresStore::rewrite(const ActivityRecord& record, const ActivityRe
 
 FileStatus PostgresStore::rewrite_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
     State& s = *state_;
-    if (!s.writable()) return not_writable("49");
-    FileStatus status = s.reconnect_if_lost();
+    std::optional<State::Change> change;
+    FileStatus status = s.start_change("49", change);
     if (!status.ok()) return status;
-    State::Change change(s);
-    if (!change.begun().ok()) return change.begun();
     // The counter first, then the row: every writer locks in that order.
     int64_t order = 0;
     status = s.take_write_orders(1, order);
     if (status.ok() && as_read != nullptr) status = s.check_unchanged(*as_read);
     if (status.ok()) status = s.rewrite_in_transaction(record, order);
-    if (status.ok()) status = change.commit();
+    if (status.ok()) status = change->commit();
     if (!status.ok()) return status;
     // A position at the rewritten record stays with it, wherever its new
     // key places it in the order of reference.
@@ -273,14 +276,12 @@ FileStatus PostgresStore::delete_record(const ActivityRecord& record, const Acti
 
 FileStatus PostgresStore::delete_checked(const ActivityRecord& record, const ActivityRecord* as_read) {
     State& s = *state_;
-    if (!s.writable()) return not_writable("49");
-    FileStatus status = s.reconnect_if_lost();
+    std::optional<State::Change> change;
+    FileStatus status = s.start_change("49", change);
     if (!status.ok()) return status;
-    State::Change change(s);
-    if (!change.begun().ok()) return change.begun();
     if (as_read != nullptr) status = s.check_unchanged(*as_read);
     if (status.ok()) status = s.delete_in_transaction(record);
-    if (status.ok()) status = change.commit();
+    if (status.ok()) status = change->commit();
     return status;
 }
 
@@ -388,17 +389,15 @@ void PostgresStore::abandon_batch() {
 
 FileStatus PostgresStore::keep_schedule_identifier(std::string& identifier) {
     State& s = *state_;
-    if (!s.writable()) return not_writable("48");
-    FileStatus status = s.reconnect_if_lost();
+    std::optional<State::Change> change;
+    FileStatus status = s.start_change("48", change);
     if (!status.ok()) return status;
-    State::Change change(s);
-    if (!change.begun().ok()) return change.begun();
     const pg::Result kept = pg::run_prepared(s.db(), kKeepIdentifier, pg::Parameters().bytes(identifier));
     if (!pg::succeeded(kept)) return pg::failure("cannot be written", s.db(), kept.get());
     const pg::Result read = pg::run_prepared(s.db(), kIdentifierKept);
     if (!pg::succeeded(read) || pg::row_count(read) != 1) return pg::failure("cannot be written", s.db(), read.get());
     const std::string stored(pg::bytes_at(read, 0, 0));
-    status = change.commit();
+    status = change->commit();
     if (status.ok()) identifier = stored;
     return status;
 }
