@@ -4,6 +4,7 @@
 // here once, for every engine.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,21 @@ inline Position start_position(const std::string& value, bool greater) {
 }
 
 inline Position end_of_file() { return {Place::end, {}, 0, {}}; }
+
+// The bytes of one of a record's keys, as a position holds them.
+inline std::string key_bytes(const ActivityRecord& record, int key) {
+    return std::string(key_field(record, static_cast<KeyNumber>(key)));
+}
+
+// After a rewrite a position at the rewritten record stays with it, wherever
+// its new key value and write order in the key of reference (`orders`, one
+// per key) place it.
+inline void follow_rewritten_record(Position& position, KeyNumber key, const ActivityRecord& record,
+                                    const std::array<int64_t, 4>& orders) {
+    if (position.place != Place::point || position.record_key != key_bytes(record, kPrimaryKey)) return;
+    position.key = key_bytes(record, key);
+    position.order = orders[key];
+}
 
 inline StorePosition to_store_position(KeyNumber key, const Position& position) {
     return {key, static_cast<int>(position.place), position.key, position.order, position.record_key};

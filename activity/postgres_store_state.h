@@ -22,14 +22,11 @@ namespace orviks {
 namespace postgres_store_detail {
 
 using key_position::Place;
+using key_position::key_bytes;
 using key_position::Position;
 using key_position::Seek;
 
 inline FileStatus success() { return make_status("00"); }
-
-inline std::string key_bytes(const ActivityRecord& record, int key) {
-    return std::string(key_field(record, static_cast<KeyNumber>(key)));
-}
 
 // The sequential reads of one key of reference; each returns the record and
 // its write order in that key (0 on the primary key, which is unique).

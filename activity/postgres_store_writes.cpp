@@ -259,12 +259,7 @@ FileStatus PostgresStore::rewrite_checked(const ActivityRecord& record, const Ac
     if (status.ok()) status = s.rewrite_in_transaction(record, order);
     if (status.ok()) status = change->commit();
     if (!status.ok()) return status;
-    // A position at the rewritten record stays with it, wherever its new
-    // key places it in the order of reference.
-    if (s.position.place == Place::point && s.position.record_key == key_bytes(record, kPrimaryKey)) {
-        s.position.key = key_bytes(record, s.key);
-        s.position.order = s.pending_orders[s.key];
-    }
+    key_position::follow_rewritten_record(s.position, s.key, record, s.pending_orders);
     return success();
 }
 

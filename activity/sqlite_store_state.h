@@ -37,10 +37,6 @@ inline constexpr std::array<KeyField, 4> kKeyFields = {{
     {offsetof(ActivityRecord, location), sizeof ActivityRecord::location},
 }};
 
-inline std::string key_bytes(const ActivityRecord& record, int key) {
-    return std::string(key_field(record, static_cast<KeyNumber>(key)));
-}
-
 inline FileStatus success() { return make_status("00"); }
 
 // A stored record's bytes into the record: '30' when they are not 178 bytes
@@ -58,6 +54,7 @@ inline bool is_duplicate_key(int result) {
 using key_position::kAfterDuplicates;
 using key_position::kBeforeDuplicates;
 using key_position::Place;
+using key_position::key_bytes;
 using key_position::Position;
 
 struct KeyStatements {

@@ -201,12 +201,7 @@ FileStatus SqliteStore::rewrite_checked(const ActivityRecord& record, const Acti
     const FileStatus rewritten = s.rewrite_in_transaction(record);
     if (!rewritten.ok()) return rewritten;
     if (transaction.commit() != SQLITE_OK) return s.storage_failure("cannot be written");
-    // A position at the rewritten record stays with it, wherever its new
-    // key places it in the order of reference.
-    if (s.position.place == Place::point && s.position.record_key == key_bytes(record, kPrimaryKey)) {
-        s.position.key = key_bytes(record, s.key);
-        s.position.order = s.pending_orders[s.key];
-    }
+    key_position::follow_rewritten_record(s.position, s.key, record, s.pending_orders);
     return success();
 }
 
