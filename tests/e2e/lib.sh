@@ -122,6 +122,35 @@ EOF
     e2e_wait_file pid
 }
 
+# e2e_start_second PROGRAM [ARGUMENTS...]: a second program in a session
+# "two" of its own on the same tmux server, 80x25, in $E2E_DIR; `in_two
+# HELPER...` runs an e2e helper against its screen.
+e2e_start_second() {
+    local command
+    command="cd $(printf %q "$E2E_DIR") && TERM=tmux-256color LC_ALL=C.UTF-8$(printf ' %q' "$@")"
+    e2e_tmux new-session -d -s two -x 80 -y 25 "$command" || e2e_fail "tmux could not start the second session"
+}
+in_two() {
+    local E2E_SESSION=two
+    "$@"
+}
+
+# e2e_daily_record KEY ACTIVITY ASSIGNEE LOCATION: one 178-byte record on
+# standard output, due every day, "Something to do" its description.
+e2e_daily_record() {
+    python3 - "$@" <<'EOF'
+import sys
+key, name, assigned, location = sys.argv[1:5]
+def text(value, width):
+    return value.ljust(width)[:width]
+data = (text(key, 8) + text(name, 10) + text(assigned, 10) + text(location, 10) + "00"
+        + text("Something to do", 80) + " " * 5 + "0000" + "M" + "0000AM" + "D" + "00"
+        + " " * 7 + " " * 5 + " " * 12 + "00" + "000000").encode("ascii") + bytes(7)
+assert len(data) == 178
+sys.stdout.buffer.write(data)
+EOF
+}
+
 # e2e_send KEY...: tmux key names (Enter, Escape, Up, Down, BTab, F1, C-c, ...).
 e2e_send() {
     e2e_tmux send-keys -t "$E2E_SESSION" "$@"

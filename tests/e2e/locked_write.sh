@@ -7,17 +7,8 @@ set -euo pipefail
 source "$E2E_LIB"
 e2e_setup locked_write
 
-# One 178-byte daily record: key, activity, assignee, location.
-python3 - "$E2E_DIR/RECORDS.BIN" <<'EOF'
-import sys
-def text(value, width):
-    return value.ljust(width)[:width]
-data = (text("10000000", 8) + text("Alpha", 10) + text("Anna", 10) + text("Home", 10) + "00"
-        + text("Something to do", 80) + " " * 5 + "0000" + "M" + "0000AM" + "D" + "00"
-        + " " * 7 + " " * 5 + " " * 12 + "00" + "000000").encode("ascii") + bytes(7)
-assert len(data) == 178
-open(sys.argv[1], "wb").write(data)
-EOF
+# One activity, due every day.
+e2e_daily_record 10000000 Alpha Anna Home >"$E2E_DIR/RECORDS.BIN"
 (cd "$E2E_DIR" && "$ORVIKS_BIN" --import RECORDS.BIN TEST.DAT >/dev/null) || e2e_fail "--import failed"
 
 e2e_start 80 25 "$ORVIKS_BIN" TEST.DAT

@@ -17,36 +17,15 @@ database="e2e_$$_$RANDOM"
 trap '"$bindir/dropdb" -h "$socket" --force "$database" 2>/dev/null || true; e2e_cleanup' EXIT
 SCHEDULE="postgresql:///$database?host=$socket"
 
-# One 178-byte daily record: key, activity, assignee, location.
-record() {
-    python3 - "$@" <<'EOF'
-import sys
-key, name, assigned, location = sys.argv[1:5]
-def text(value, width):
-    return value.ljust(width)[:width]
-data = (text(key, 8) + text(name, 10) + text(assigned, 10) + text(location, 10) + "00"
-        + text("Something to do", 80) + " " * 5 + "0000" + "M" + "0000AM" + "D" + "00"
-        + " " * 7 + " " * 5 + " " * 12 + "00" + "000000").encode("ascii") + bytes(7)
-assert len(data) == 178
-sys.stdout.buffer.write(data)
-EOF
-}
-
 # Keys just after midnight: an activity added now comes after both.
 {
-    record 00000001 Alpha Anna Home
-    record 00000002 Bravo Anna Home
+    e2e_daily_record 00000001 Alpha Anna Home
+    e2e_daily_record 00000002 Bravo Anna Home
 } >"$E2E_DIR/RECORDS.BIN"
 "$ORVIKS_BIN" --import "$E2E_DIR/RECORDS.BIN" "$SCHEDULE" >/dev/null || e2e_fail "--import failed"
 
 e2e_start 80 25 "$ORVIKS_BIN" "$SCHEDULE"
-e2e_tmux new-session -d -s two -x 80 -y 25 \
-    "cd $(printf %q "$E2E_DIR") && TERM=tmux-256color LC_ALL=C.UTF-8 $(printf %q "$ORVIKS_BIN") $(printf %q "$SCHEDULE")" ||
-    e2e_fail "tmux could not start the second session"
-in_two() {
-    local E2E_SESSION=two
-    "$@"
-}
+e2e_start_second "$ORVIKS_BIN" "$SCHEDULE"
 
 # Both go to Display mode (option 2; the main menu starts on option 3) and show Alpha.
 for program in "" in_two; do
