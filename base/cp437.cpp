@@ -2,6 +2,7 @@
 #include "base/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace orviks {
 
@@ -109,13 +110,29 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+
+// Where the first byte of 0x80 and above is from `from` on (text.size() when
+// there is none), eight bytes at a time: most printed text is plain ASCII.
+size_t first_high_byte(std::string_view text, size_t from) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
+    return i;
+}
+
+}  // namespace
+
 void append_cp437_as_utf8(std::string& out, std::string_view text) {
     size_t ascii_from = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(text[i]);
-        if (byte < 0x80) continue;
+    for (size_t i = first_high_byte(text, 0); i < text.size(); i = first_high_byte(text, ascii_from)) {
         out.append(text.substr(ascii_from, i - ascii_from));
-        append_utf8(out, cp437_glyph(byte));
+        append_utf8(out, cp437_glyph(static_cast<uint8_t>(text[i])));
         ascii_from = i + 1;
     }
     out.append(text.substr(ascii_from));

@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kDefaultPrinterFile = "PRN.TXT";
 constexpr const char* kCharsetVariable = "PRN_CHARSET";
-constexpr std::size_t kFlushThreshold = 8192;
+constexpr std::size_t kFlushThreshold = 65536;
 
 PrinterFailure failure_of(const std::string& printer, std::string reason, bool command = false) {
     return PrinterFailure{printer, std::move(reason), command};
