@@ -230,16 +230,19 @@ std::vector<RunOrder> sorted_order(const std::vector<ReportEntry>& run) {
     return orders;
 }
 
-// A run sorted to the end of the work file, in blocks.
-bool write_sorted_run(const std::vector<ReportEntry>& run, SortWorkFile& file) {
+// A run sorted into its place in the work file, in blocks; false, with
+// `failure`, when it could not be written.
+bool write_sorted_run(const std::vector<ReportEntry>& run, uint64_t place, const SortWorkFile& file,
+                      std::string& failure) {
     const std::vector<RunOrder> orders = sorted_order(run);
-    if (!file.begin_run()) return false;
     std::vector<ReportEntry> block;
     block.reserve(kEntriesPerWrite);
     for (size_t i = 0; i < orders.size(); ++i) {
         block.push_back(run[orders[i].index]);
         if (block.size() == kEntriesPerWrite || i + 1 == orders.size()) {
-            if (!file.append(reinterpret_cast<const char*>(block.data()), block.size())) return false;
+            if (!file.write_at(place, reinterpret_cast<const char*>(block.data()), block.size(), failure))
+                return false;
+            place += block.size() * sizeof(ReportEntry);
             block.clear();
         }
     }
@@ -250,30 +253,47 @@ bool write_sorted_run(const std::vector<ReportEntry>& run, SortWorkFile& file) {
 
 DailySelector::~DailySelector() = default;
 
-// Hands the full run to a thread that sorts and writes it, once the run
-// before is written.
+// Gives the full run its place in the work file and hands it to a thread
+// that sorts and writes it, once fewer than kSpillsAtOnce are under way.
 bool DailySelector::spill_run() {
-    if (!finish_spill()) return false;
+    if (spills_.size() >= kSpillsAtOnce && !finish_oldest_spill()) return false;
     if (!selection_.runs_)
         selection_.runs_ = std::make_unique<SortWorkFile>(sizeof(ReportEntry), ReportEntry::kOrderSize);
-    spilling_.swap(run_);
-    run_.swap(spare_);
-    run_.clear();
-    run_.reserve(entries_per_run_);
-    SortWorkFile& file = *selection_.runs_;
-    spill_ = std::async(std::launch::async, [this, &file] {
+    const SortWorkFile& file = *selection_.runs_;
+    uint64_t place = 0;
+    if (!selection_.runs_->place_run(run_.size(), place)) {
+        failure_ = file.failure();
+        return false;
+    }
+    std::vector<ReportEntry> next = std::move(spare_);
+    spare_ = {};
+    next.clear();
+    next.reserve(entries_per_run_);
+    spills_.push_back(std::async(std::launch::async, [run = std::move(run_), place, &file]() mutable {
         take_no_signals();
-        return write_sorted_run(spilling_, file);
-    });
+        SpillOutcome outcome;
+        write_sorted_run(run, place, file, outcome.failure);
+        outcome.run = std::move(run);
+        return outcome;
+    }));
+    run_ = std::move(next);
     return true;
 }
 
-// Waits for the run being written; false (with failure_) when it failed.
-bool DailySelector::finish_spill() {
-    if (!spill_.valid()) return true;
-    const bool written = spill_.get();
-    spare_.swap(spilling_);
-    if (!written) failure_ = selection_.runs_->failure();
+// Waits for the oldest run under way; false (with failure_) when it failed.
+bool DailySelector::finish_oldest_spill() {
+    SpillOutcome outcome = spills_.front().get();
+    spills_.pop_front();
+    spare_ = std::move(outcome.run);
+    if (outcome.failure.empty()) return true;
+    if (failure_.empty()) failure_ = std::move(outcome.failure);
+    return false;
+}
+
+// Waits for every run under way; false (with failure_) when one failed.
+bool DailySelector::finish_spills() {
+    bool written = true;
+    while (!spills_.empty()) written = finish_oldest_spill() && written;
     return written;
 }
 
@@ -283,12 +303,11 @@ bool DailySelector::take_sorted(DailySelection& selection) {
         const std::vector<RunOrder> orders = sorted_order(run_);
         selection_.entries_.reserve(run_.size());
         for (const RunOrder& order : orders) selection_.entries_.push_back(run_[order.index]);
-    } else if ((!run_.empty() && !spill_run()) || !finish_spill()) {
+    } else if ((!run_.empty() && !spill_run()) || !finish_spills()) {
         return false;
     }
     run_ = {};
     spare_ = {};
-    spilling_ = {};
     selection_.count_ = released_;
     selection = std::move(selection_);
     return true;

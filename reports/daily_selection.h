@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <condition_variable>
+#include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -100,9 +101,11 @@ private:
 };
 static_assert(sizeof(ReportEntry) == 144, "a report entry is 144 bytes, without padding");
 
-// Entries sorted in memory at a time (about 9 MB): more go through the
+// Entries sorted in memory at a time (about 4.7 MB): more go through the
 // sort work file in sorted runs of this many.
-inline constexpr size_t kEntriesPerRun = size_t{1} << 16;
+inline constexpr size_t kEntriesPerRun = size_t{1} << 15;
+// Runs sorted and written at the same time, while the next run fills.
+inline constexpr size_t kSpillsAtOnce = 3;
 
 // What the selection hands to the printing: its entries in the report order
 // (in memory, or in runs of the sort work file) and the reminder days.
@@ -184,7 +187,8 @@ public:
 
 private:
     bool spill_run();
-    bool finish_spill();
+    bool finish_oldest_spill();
+    bool finish_spills();
 
     CalendarDate report_date_;
     MonthTable report_month_;
@@ -193,10 +197,15 @@ private:
     std::vector<ReportEntry> run_;  // the run being filled
     uint32_t released_ = 0;
     std::string failure_;
-    // A full run is sorted and written on a thread of its own while the next
-    // one fills; its buffer is used again for the run after.
-    std::vector<ReportEntry> spilling_, spare_;
-    std::future<bool> spill_;  // last, so that it is waited for first
+    // Full runs are sorted and written each on a thread of its own, at most
+    // kSpillsAtOnce at a time, while the next one fills; a written run's
+    // buffer is used again for a run after.
+    struct SpillOutcome {
+        std::vector<ReportEntry> run;
+        std::string failure;  // empty when the run was written
+    };
+    std::vector<ReportEntry> spare_;
+    std::deque<std::future<SpillOutcome>> spills_;  // the oldest first; last, so that they are waited for first
 };
 
 // The activities read for a report, selected on a thread of their own a

@@ -57,31 +57,33 @@ bool SortWorkFile::open_file() {
     return true;
 }
 
-bool SortWorkFile::begin_run() {
+bool SortWorkFile::place_run(size_t count, uint64_t& place) {
     if (!fd_.valid() && !open_file()) return false;
-    runs_.push_back({end_, 0});
+    place = end_;
+    runs_.push_back({end_, count});
+    end_ += count * entry_size_;
     return true;
 }
 
-bool SortWorkFile::append(const char* entries, size_t count) {
+bool SortWorkFile::write_at(uint64_t place, const char* entries, size_t count, std::string& failure) const {
     const size_t size = count * entry_size_;
     size_t done = 0;
     while (done < size) {
-        const ssize_t written = ::pwrite(fd_.get(), entries + done, size - done, static_cast<off_t>(end_ + done));
+        const ssize_t written = ::pwrite(fd_.get(), entries + done, size - done, static_cast<off_t>(place + done));
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) {
-            failure_ = "the sort work file cannot be written: " + system_error_text(errno);
+            failure = "the sort work file cannot be written: " + system_error_text(errno);
             return false;
         }
         done += static_cast<size_t>(written);
     }
-    end_ += size;
-    runs_.back().count += count;
     return true;
 }
 
 SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t buffer_entries)
-    : file_(file), buffer_entries_(buffer_entries > 0 ? buffer_entries : 1) {
+    : file_(file),
+      buffer_entries_(buffer_entries > 0 ? buffer_entries : 1),
+      order_words_((file.order_size_ + 7) / 8) {
     assert(file.order_size_ <= kOrderWords * 8);
     runs_.reserve(file.runs_.size());
     for (const RunPlace& place : file.runs_) {
@@ -90,17 +92,16 @@ SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t buffer_entries)
         run.left = place.count;
         runs_.push_back(std::move(run));
     }
-    for (size_t r = 0; r < runs_.size(); ++r) {
-        if (!fill(runs_[r])) {
+    for (Run& run : runs_) {
+        if (!fill(run)) {
             failed_ = true;
             return;
         }
-        if (runs_[r].have > 0) {
-            take_head(runs_[r]);
-            heap_.push_back(r);
-        }
+        if (run.have > 0) take_head(run);
+        else run.ended = true;
     }
-    for (size_t place = heap_.size() / 2; place-- > 0;) sift_down(place);
+    tree_.assign(std::max<size_t>(runs_.size(), 1), 0);
+    if (!runs_.empty()) tree_[0] = runs_.size() == 1 ? 0 : play(1);
 }
 
 // Reads the run's next block when its buffer is used up.
@@ -113,7 +114,6 @@ bool SortWorkFile::Merge::fill(Run& run) {
     run.left -= count;
     run.at = 0;
     run.have = count;
-    if (run.left == 0 && run.have == 0) run.buffer = {};
     return true;
 }
 
@@ -121,42 +121,58 @@ const char* SortWorkFile::Merge::head_of(size_t run) const {
     return runs_[run].buffer.data() + runs_[run].at * file_.entry_size_;
 }
 
+// Read straight from the entry, eight bytes at a time, the last word
+// filled up with zeros.
 void SortWorkFile::Merge::take_head(Run& run) const {
-    unsigned char bytes[kOrderWords * 8] = {};
-    std::memcpy(bytes, run.buffer.data() + run.at * file_.entry_size_, file_.order_size_);
-    for (size_t w = 0; w < kOrderWords; ++w) {
-        uint64_t word;
-        std::memcpy(&word, bytes + 8 * w, sizeof word);
-        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    const auto* order = reinterpret_cast<const unsigned char*>(run.buffer.data() + run.at * file_.entry_size_);
+    for (size_t w = 0; w < order_words_; ++w) {
+        const size_t from = 8 * w;
+        uint64_t word = 0;
+        if (from + 8 <= file_.order_size_) {
+            std::memcpy(&word, order + from, sizeof word);
+            if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        } else {
+            for (size_t i = from; i < file_.order_size_; ++i) word |= uint64_t{order[i]} << (8 * (7 - (i - from)));
+        }
         run.head[w] = word;
     }
 }
 
+// Whether run a's head comes before run b's: an ended run after all others,
+// equal orders by run.
 bool SortWorkFile::Merge::before(size_t a, size_t b) const {
-    const OrderWords& first = runs_[a].head;
-    const OrderWords& second = runs_[b].head;
-    for (size_t w = 0; w < kOrderWords; ++w)
-        if (first[w] != second[w]) return first[w] < second[w];
+    const Run& first = runs_[a];
+    const Run& second = runs_[b];
+    if (first.ended || second.ended) return !first.ended && (second.ended || a < b);
+    for (size_t w = 0; w < order_words_; ++w)
+        if (first.head[w] != second.head[w]) return first.head[w] < second.head[w];
     return a < b;
 }
 
-void SortWorkFile::Merge::sift_down(size_t place) {
-    for (;;) {
-        const size_t left = 2 * place + 1, right = left + 1;
-        size_t least = place;
-        if (left < heap_.size() && before(heap_[left], heap_[least])) least = left;
-        if (right < heap_.size() && before(heap_[right], heap_[least])) least = right;
-        if (least == place) return;
-        std::swap(heap_[place], heap_[least]);
-        place = least;
-    }
+// The first run of the subtree at node, the losers of its matches kept.
+size_t SortWorkFile::Merge::play(size_t node) {
+    if (node >= runs_.size()) return node - runs_.size();
+    size_t winner = play(2 * node);
+    size_t loser = play(2 * node + 1);
+    if (before(loser, winner)) std::swap(winner, loser);
+    tree_[node] = loser;
+    return winner;
+}
+
+// The run's head changed: its matches again, from its leaf up.
+void SortWorkFile::Merge::replay(size_t run) {
+    size_t winner = run;
+    for (size_t node = (runs_.size() + run) / 2; node > 0; node /= 2)
+        if (before(tree_[node], winner)) std::swap(tree_[node], winner);
+    tree_[0] = winner;
 }
 
 const char* SortWorkFile::Merge::next() {
-    if (failed_) return nullptr;
+    if (failed_ || runs_.empty()) return nullptr;
     // The entry given last stays valid until now: only then is its run moved on.
-    if (taken_ != SIZE_MAX) {
-        Run& run = runs_[taken_];
+    if (taken_) {
+        const size_t taken = tree_[0];
+        Run& run = runs_[taken];
         ++run.at;
         if (!fill(run)) {
             failed_ = true;
@@ -164,17 +180,16 @@ const char* SortWorkFile::Merge::next() {
         }
         if (run.at >= run.have) {
             run.buffer = {};
-            heap_.front() = heap_.back();
-            heap_.pop_back();
+            run.ended = true;
         } else {
             take_head(run);
         }
-        if (!heap_.empty()) sift_down(0);
-        taken_ = SIZE_MAX;
+        replay(taken);
+        taken_ = false;
     }
-    if (heap_.empty()) return nullptr;
-    taken_ = heap_.front();
-    return head_of(taken_);
+    if (runs_[tree_[0]].ended) return nullptr;
+    taken_ = true;
+    return head_of(tree_[0]);
 }
 
 }  // namespace orviks

@@ -2,7 +2,9 @@
 // run sorted in memory and written out in one go to an unnamed temporary
 // file (gone when the file is closed, whatever happens), then read back run
 // by run and merged into one order while the report prints. So the memory a
-// report needs is that of one run, whatever the number of entries.
+// report needs is that of a few runs, whatever the number of entries. Runs
+// get their places in the file one after another, on one thread, and may
+// then be written side by side, each by a thread of its own.
 #pragma once
 
 #include <array>
@@ -21,13 +23,17 @@ public:
     // `order_size` bytes, byte by byte.
     SortWorkFile(size_t entry_size, size_t order_size) : entry_size_(entry_size), order_size_(order_size) {}
 
-    // Starts one more run, whose entries (already in order) follow in one
-    // or more appends; false, with failure() saying why, when the file
-    // cannot be made or written.
-    bool begin_run();
-    bool append(const char* entries, size_t count);
+    // Makes room for one more run of `count` entries at the end of the file
+    // (made at the first run) and gives its place; false, with failure()
+    // saying why, when the file cannot be made.
+    bool place_run(size_t count, uint64_t& place);
+    // Writes entries (already in order) at a place within a run; several
+    // threads may write at once, each within a run of its own. False, with
+    // `failure` saying why, when the file cannot be written.
+    bool write_at(uint64_t place, const char* entries, size_t count, std::string& failure) const;
     size_t runs() const { return runs_.size(); }
     const std::string& failure() const { return failure_; }
+    size_t entry_size() const { return entry_size_; }
 
     // A pass over every entry of every run in order (equal orders by run).
     class Merge {
@@ -48,19 +54,25 @@ public:
             uint64_t left;       // entries not yet buffered
             std::vector<char> buffer;
             size_t at = 0, have = 0;  // entries in the buffer: the next, and how many
+            bool ended = false;       // no entry left: after every other run
             OrderWords head{};        // the order of the entry at `at`
         };
         void take_head(Run& run) const;
         bool fill(Run& run);
         const char* head_of(size_t run) const;
         bool before(size_t a, size_t b) const;
-        void sift_down(size_t place);
+        size_t play(size_t node);
+        void replay(size_t run);
 
         const SortWorkFile& file_;
         size_t buffer_entries_;
+        size_t order_words_;  // words of OrderWords that hold order bytes
         std::vector<Run> runs_;
-        std::vector<size_t> heap_;  // runs with entries left, the least head first
-        size_t taken_ = SIZE_MAX;   // the run whose head next() gave last
+        // The tournament of the runs' heads: the leaf of run r is node
+        // runs + r, node n's parent n / 2; node n < runs keeps the run that
+        // lost there, and node 0 the run whose head comes first.
+        std::vector<size_t> tree_;
+        bool taken_ = false;  // next() gave the head of tree_[0]
         bool failed_ = false;
     };
 
