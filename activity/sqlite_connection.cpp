@@ -128,7 +128,9 @@ std::string uri_of(const std::string& file_name) {
 
 int open_connection(const std::string& file_name, Access access, Database& db) {
     std::string uri = uri_of(file_name);
-    int flags = SQLITE_OPEN_URI;
+    // A connection is used by one thread at a time (the one that opened
+    // it), so SQLite need not lock it at every call.
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (access == Access::read_write) {
         flags |= SQLITE_OPEN_READWRITE;
     } else if (access == Access::read_only) {
