@@ -10,9 +10,6 @@
 // checked against ReportKey as it is read.
 #include "reports/daily_selection.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -23,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "reports/report_threads.h"
 
 namespace orviks {
 
@@ -103,13 +102,6 @@ constexpr size_t kEntriesPerWrite = 2048;
 constexpr size_t kEntriesPerBlock = 2048;
 constexpr size_t kBlocksAhead = 4;
 
-// The report's own threads take no signals: a termination signal goes to the
-// thread that prints, whose blocked write it must interrupt.
-void take_no_signals() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-}
 // The read buffers of all the runs of a merge together, in bytes.
 constexpr size_t kMergeBufferBytes = size_t{16} << 20;
 
@@ -355,7 +347,11 @@ SortedEntries::~SortedEntries() {
 
 void SortedEntries::merge_ahead() {
     take_no_signals();
+    // Only these two are used here, taken once: the pass writes its other
+    // members at every entry, and reading them on this thread would pull
+    // their cache line back and forth.
     Handover& h = *handover_;
+    SortWorkFile::Merge& merge = *merge_;
     for (;;) {
         std::vector<ReportEntry> block;
         {
@@ -368,7 +364,7 @@ void SortedEntries::merge_ahead() {
         block.clear();
         block.reserve(kEntriesPerBlock);
         while (block.size() < kEntriesPerBlock) {
-            const char* entry = merge_->next();
+            const char* entry = merge.next();
             if (entry == nullptr) break;
             block.push_back(*reinterpret_cast<const ReportEntry*>(entry));
         }
@@ -379,7 +375,7 @@ void SortedEntries::merge_ahead() {
         if (!block.empty()) h.ready.push_back(std::move(block));
         if (last) {
             h.ended = true;
-            h.failed = merge_->failed();
+            h.failed = merge.failed();
         }
         h.changed.notify_all();
         if (last) return;
@@ -452,6 +448,9 @@ SelectionThread::~SelectionThread() {
 
 void SelectionThread::select() {
     take_no_signals();
+    // Taken once: the reading thread writes filling_, beside it, at every
+    // record.
+    DailySelector& selector = selector_;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || busy_; });
@@ -459,7 +458,7 @@ void SelectionThread::select() {
         lock.unlock();
         bool selected = true;
         for (const ActivityRecord& record : handed_) {
-            selected = selector_.add(record);
+            selected = selector.add(record);
             if (!selected) break;
         }
         lock.lock();
