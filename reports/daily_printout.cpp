@@ -11,13 +11,16 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "base/dates.h"
 #include "base/termination.h"
 #include "base/text.h"
 #include "reports/daily_totals.h"
+#include "reports/line_handover.h"
 #include "reports/printable_text.h"
 #include "reports/printer.h"
+#include "reports/report_threads.h"
 
 namespace orviks {
 
@@ -365,10 +368,21 @@ bool DailyPrintout::print(const DailySelection& selection, const std::function<v
 
 }  // namespace
 
+// The lines are formatted on a thread of their own and sent from this one,
+// which also hears how far the printing is.
 bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink,
                      const std::function<void(size_t)>& printed) {
-    DailyPrintout printout(report_date, sink);
-    return printout.print(selection, printed);
+    LineHandover handover;
+    bool formatted = false;
+    std::thread formatting([&] {
+        take_no_signals();
+        DailyPrintout printout(report_date, handover);
+        formatted = printout.print(selection, [&handover](size_t count) { handover.note_printed(count); });
+        handover.end();
+    });
+    const bool sent = handover.send_to(sink, printed);
+    formatting.join();
+    return formatted && sent;
 }
 
 }  // namespace orviks

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,21 +166,47 @@ TEST(DailyReportPrintout, ControlBytesOfFieldsPrintAsBlanks) {
         EXPECT_TRUE((c >= 32 && c != 127) || c == '\r' || c == '\n' || c == '\f') << "byte " << int(c);
 }
 
-TEST(DailyReportPrintout, StopsAtTheFirstSinkFailure) {
-    DailySelector selector(kBasicDate);
-    for (const ActivityRecord& activity : basic_activities()) selector.add(activity);
-    const DailySelection selection = selector.take_sorted();
+// Activities enough for a printout of many blocks between the formatting
+// and the sending thread (about 1.5 MB).
+std::vector<ActivityRecord> many_activities() {
+    std::vector<ActivityRecord> activities;
+    for (int i = 0; i < 3000; ++i) {
+        char key[12], person[12];
+        std::snprintf(key, sizeof key, "%08d", i);
+        std::snprintf(person, sizeof person, "P%d", i % 7);
+        activities.push_back(Activity(key, person, "HOME", "WORK").every_day().remind("05").describe(key));
+    }
+    return activities;
+}
 
-    PrintoutRecorder whole;
-    ASSERT_TRUE(print_selection(selection, kBasicDate, whole));
-    for (int fail_at : {0, 1, 5, 30}) {
-        PrintoutRecorder recorder;
-        recorder.fail_from_call = fail_at;
-        EXPECT_FALSE(print_selection(selection, kBasicDate, recorder)) << fail_at;
-        // What was sent is the beginning of the whole printout, and nothing
-        // was tried after the failed call.
-        EXPECT_EQ(whole.bytes.compare(0, recorder.bytes.size(), recorder.bytes), 0) << fail_at;
-        EXPECT_EQ(recorder.calls, fail_at + 1) << fail_at;
+TEST(DailyReportPrintout, StopsAtTheFirstSinkFailure) {
+    const struct {
+        const char* what;
+        std::vector<ActivityRecord> activities;
+        std::vector<int> fail_at;
+    } cases[] = {
+        {"a short printout", basic_activities(), {0, 1, 5, 30}},
+        {"a long one", many_activities(), {0, 700, 9000, 18000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DailySelector selector(kBasicDate);
+        for (const ActivityRecord& activity : c.activities) selector.add(activity);
+        const DailySelection selection = selector.take_sorted();
+
+        PrintoutRecorder whole;
+        whole.fail_from_call = INT_MAX;  // never, the calls counted
+        ASSERT_TRUE(print_selection(selection, kBasicDate, whole));
+        ASSERT_GT(whole.calls, c.fail_at.back());
+        for (int fail_at : c.fail_at) {
+            PrintoutRecorder recorder;
+            recorder.fail_from_call = fail_at;
+            EXPECT_FALSE(print_selection(selection, kBasicDate, recorder)) << fail_at;
+            // What was sent is the beginning of the whole printout, and nothing
+            // was tried after the failed call.
+            EXPECT_EQ(whole.bytes.compare(0, recorder.bytes.size(), recorder.bytes), 0) << fail_at;
+            EXPECT_EQ(recorder.calls, fail_at + 1) << fail_at;
+        }
     }
 }
 
