@@ -3,6 +3,8 @@
 // start creates nothing), the data file is opened (so a refused name or file
 // never takes the terminal), then the screens run on the real terminal, which
 // is restored on every way out.
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -49,6 +51,12 @@ int run_full_screen(const std::string& data_file_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One memory pool for every thread: a report's threads are new at each
+    // report, and with a pool each, memory one of them freed would stay
+    // with its pool while the next report's threads take more elsewhere, so
+    // a session of many reports would keep more than one report needs.
+    // They allocate seldom, so sharing the pool costs nothing that shows.
+    mallopt(M_ARENA_MAX, 1);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     CommandLine command = parse_command_line(arguments);
     if (command.kind != CommandLine::Kind::screen) return run_batch_command(command);
