@@ -15,10 +15,11 @@
 namespace orviks {
 
 // Prints the report of report_date from a sorted selection; every field
-// prints with its control bytes as blanks. Returns false when the sink
-// failed, when the sort work file could not be read, or when termination
-// was requested; nothing more is sent then. `printed`, when given, hears
-// now and then how many entries are printed.
+// prints with its control bytes as blanks. The lines are made on a thread
+// of the report's own and sent to the sink, and `printed` (when given)
+// hears now and then how many entries are printed, on the calling thread.
+// Returns false when the sink failed, when the sort work file could not be
+// read, or when termination was requested; nothing more is sent then.
 bool print_selection(const DailySelection& selection, CalendarDate report_date, LineSink& sink,
                      const std::function<void(size_t)>& printed = {});
 

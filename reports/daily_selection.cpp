@@ -234,7 +234,7 @@ bool write_sorted_run(const std::vector<ReportEntry>& run, uint64_t place, const
         if (block.size() == kEntriesPerWrite || i + 1 == orders.size()) {
             if (!file.write_at(place, reinterpret_cast<const char*>(block.data()), block.size(), failure))
                 return false;
-            place += block.size() * sizeof(ReportEntry);
+            place += block.size() * file.entry_size();
             block.clear();
         }
     }

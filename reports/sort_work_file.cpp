@@ -143,7 +143,7 @@ void SortWorkFile::Merge::take_head(Run& run) const {
 bool SortWorkFile::Merge::before(size_t a, size_t b) const {
     const Run& first = runs_[a];
     const Run& second = runs_[b];
-    if (first.ended || second.ended) return !first.ended && (second.ended || a < b);
+    if (first.ended || second.ended) return !first.ended;
     for (size_t w = 0; w < order_words_; ++w)
         if (first.head[w] != second.head[w]) return first.head[w] < second.head[w];
     return a < b;

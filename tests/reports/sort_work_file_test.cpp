@@ -2,7 +2,6 @@
 // thread cannot write, and a work directory where the file cannot be made.
 // Either way the selection stops with the reason and hands over nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -12,11 +11,13 @@
 
 #include "reports/daily_selection.h"
 #include "tests/support/daily_report_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace orviks {
 namespace {
 
 using daily_testing::Activity;
+using testing_support::FileSizeLimit;
 
 constexpr CalendarDate kDate{3, 14, 89};
 
@@ -37,29 +38,6 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
-};
-
-// Every write past the first `bytes` of a file fails with EFBIG while this
-// lives (SIGXFSZ ignored, as the printer has it).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "cannot lower the file size limit";
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = SIG_DFL;
 };
 
 // Adds one entry a day activities, runs of four, until the selector stops

@@ -30,6 +30,7 @@
 #include "app/app.h"
 #include "app/screen_program.h"
 #include "screen/keys.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/memory_console.h"
 
 namespace orviks::testing_support {
@@ -78,27 +79,10 @@ inline bool ends_within(std::chrono::milliseconds limit, const std::function<voi
 }
 
 // While it lives, every write of this process to a file fails as on a full
-// disk: the file size limit is 0, and with SIGXFSZ ignored (as the program
-// ignores it) the kernel refuses each write with EFBIG.
-class FailingWrites {
+// disk (EFBIG).
+class FailingWrites : public testing_support::FileSizeLimit {
 public:
-    FailingWrites() {
-        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit none = saved_;
-        none.rlim_cur = 0;
-        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ADD_FAILURE() << "cannot lower the file size limit";
-    }
-    ~FailingWrites() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, old_handler_);
-    }
-    FailingWrites(const FailingWrites&) = delete;
-    FailingWrites& operator=(const FailingWrites&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = SIG_DFL;
+    FailingWrites() : FileSizeLimit(0) {}
 };
 
 // What the screen showed when one key was read.
