@@ -89,6 +89,19 @@ Occurrences due_by_the_rule(const std::vector<ActivityRecord>& records, Calendar
     return due;
 }
 
+// The occurrences read back are the due dates of the same activities, of
+// enough of them, and of no other.
+void expect_the_due_dates(const Occurrences& read, const Occurrences& due) {
+    EXPECT_GT(due.size(), 20u);
+    for (const auto& [key, dates] : due) {
+        const auto found = read.find(key);
+        ASSERT_NE(found, read.end()) << key << " is missing";
+        EXPECT_TRUE(found->second == dates) << key << ": " << found->second.size() << " occurrences read, "
+                                            << dates.size() << " due";
+    }
+    EXPECT_EQ(read.size(), due.size()) << "no other activity";
+}
+
 class CalendarConsumer : public testing::Test {
 protected:
     // The small schedule and random activities of every row of the rule table.
@@ -128,14 +141,7 @@ TEST_F(CalendarConsumer, ReadsTheRulesAsTheDatesOfTheDueRuleAtBothEndsOfTheWindo
     const Occurrences due_later = due_by_the_rule(records, {1, 1, 82}, {12, 31, 87});
     for (const auto& [key, dates] : read_later) read[key].insert(read[key].end(), dates.begin(), dates.end());
     for (const auto& [key, dates] : due_later) due[key].insert(due[key].end(), dates.begin(), dates.end());
-    EXPECT_GT(due.size(), 20u);
-    for (const auto& [key, dates] : due) {
-        const auto found = read.find(key);
-        ASSERT_NE(found, read.end()) << key << " is missing";
-        EXPECT_TRUE(found->second == dates) << key << ": " << found->second.size() << " occurrences read, "
-                                            << dates.size() << " due";
-    }
-    EXPECT_EQ(read.size(), due.size()) << "no other activity";
+    expect_the_due_dates(read, due);
 }
 
 TEST_F(CalendarConsumer, ReadsTheDateListsAsTheDueDatesOfTheirDays) {
@@ -145,14 +151,7 @@ TEST_F(CalendarConsumer, ReadsTheDateListsAsTheDueDatesOfTheirDays) {
     CalendarDate last{2, 15, 24};
     for (int n = 1; n < 800; ++n) last = next_day(last);
     const Occurrences due = due_by_the_rule(records, {2, 15, 24}, last);
-    EXPECT_GT(due.size(), 20u);
-    for (const auto& [key, dates] : due) {
-        const auto found = read.find(key);
-        ASSERT_NE(found, read.end()) << key << " is missing";
-        EXPECT_TRUE(found->second == dates) << key << ": " << found->second.size() << " occurrences read, "
-                                            << dates.size() << " due";
-    }
-    EXPECT_EQ(read.size(), due.size()) << "no other activity";
+    expect_the_due_dates(read, due);
 }
 
 }  // namespace
