@@ -95,8 +95,6 @@ struct RunOrder {
 };
 static_assert(ReportEntry::kOrderSize == 5 * 8 + 2);
 
-// Entries of a run per block written to the work file at a time.
-constexpr size_t kEntriesPerWrite = 2048;
 // Entries merged per block handed to the printing, and the blocks that may
 // wait for it.
 constexpr size_t kEntriesPerBlock = 2048;
@@ -222,23 +220,12 @@ std::vector<RunOrder> sorted_order(const std::vector<ReportEntry>& run) {
     return orders;
 }
 
-// A run sorted into its place in the work file, in blocks; false, with
-// `failure`, when it could not be written.
-bool write_sorted_run(const std::vector<ReportEntry>& run, uint64_t place, const SortWorkFile& file,
-                      std::string& failure) {
-    const std::vector<RunOrder> orders = sorted_order(run);
-    std::vector<ReportEntry> block;
-    block.reserve(kEntriesPerWrite);
-    for (size_t i = 0; i < orders.size(); ++i) {
-        block.push_back(run[orders[i].index]);
-        if (block.size() == kEntriesPerWrite || i + 1 == orders.size()) {
-            if (!file.write_at(place, reinterpret_cast<const char*>(block.data()), block.size(), failure))
-                return false;
-            place += block.size() * file.entry_size();
-            block.clear();
-        }
-    }
-    return true;
+// A run sorted into its place in the work file; false, with `failure`,
+// when it could not be written.
+bool write_sorted_run(const std::vector<ReportEntry>& run, SortWorkFile::RunWriter& writer, std::string& failure) {
+    for (const RunOrder& order : sorted_order(run))
+        if (!writer.add(reinterpret_cast<const char*>(&run[order.index]), failure)) return false;
+    return writer.finish(failure);
 }
 
 }  // namespace
@@ -252,8 +239,9 @@ bool DailySelector::spill_run() {
     if (!selection_.runs_)
         selection_.runs_ = std::make_unique<SortWorkFile>(sizeof(ReportEntry), ReportEntry::kOrderSize);
     const SortWorkFile& file = *selection_.runs_;
+    size_t number = 0;
     uint64_t place = 0;
-    if (!selection_.runs_->place_run(run_.size(), place)) {
+    if (!selection_.runs_->place_run(run_.size(), number, place)) {
         failure_ = file.failure();
         return false;
     }
@@ -261,11 +249,14 @@ bool DailySelector::spill_run() {
     spare_ = {};
     next.clear();
     next.reserve(entries_per_run_);
-    spills_.push_back(std::async(std::launch::async, [run = std::move(run_), place, &file]() mutable {
+    spills_.push_back(std::async(std::launch::async, [run = std::move(run_), number, place, &file]() mutable {
         take_no_signals();
         SpillOutcome outcome;
-        write_sorted_run(run, place, file, outcome.failure);
+        SortWorkFile::RunWriter writer(file, place);
+        write_sorted_run(run, writer, outcome.failure);
         outcome.run = std::move(run);
+        outcome.number = number;
+        outcome.stored_bytes = writer.stored_bytes();
         return outcome;
     }));
     run_ = std::move(next);
@@ -277,7 +268,10 @@ bool DailySelector::finish_oldest_spill() {
     SpillOutcome outcome = spills_.front().get();
     spills_.pop_front();
     spare_ = std::move(outcome.run);
-    if (outcome.failure.empty()) return true;
+    if (outcome.failure.empty()) {
+        selection_.runs_->run_written(outcome.number, outcome.stored_bytes);
+        return true;
+    }
     if (failure_.empty()) failure_ = std::move(outcome.failure);
     return false;
 }
@@ -329,8 +323,9 @@ struct SortedEntries::Handover {
 
 SortedEntries::SortedEntries(const DailySelection& selection) : selection_(selection) {
     if (!selection.runs_) return;
-    const size_t per_run = kMergeBufferBytes / sizeof(ReportEntry) / std::max<size_t>(selection.runs_->runs(), 1);
-    merge_ = std::make_unique<SortWorkFile::Merge>(*selection.runs_, std::clamp<size_t>(per_run, 64, 4096));
+    const size_t per_run = kMergeBufferBytes / std::max<size_t>(selection.runs_->runs(), 1);
+    merge_ = std::make_unique<SortWorkFile::Merge>(
+        *selection.runs_, std::clamp<size_t>(per_run, 64 * sizeof(ReportEntry), 4096 * sizeof(ReportEntry)));
     handover_ = std::make_unique<Handover>();
     handover_->thread = std::thread([this] { merge_ahead(); });
 }

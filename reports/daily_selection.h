@@ -77,12 +77,12 @@ struct ReportEntry {
     static constexpr size_t kOrderSize = 42;
     unsigned char order[kOrderSize];
     char record_key[8];
-    char description[80];
     char time_to_complete_hours[2];
     char time_to_complete_minutes[2];
     char appointment_hours[2];
     char appointment_minutes[2];
     char money_required[6];
+    char description[80];  // last: the work file leaves out its trailing blanks
 
     std::string_view assigned_to() const { return text(0, 10); }
     std::string_view location() const { return text(11, 10); }
@@ -202,7 +202,9 @@ private:
     // buffer is used again for a run after.
     struct SpillOutcome {
         std::vector<ReportEntry> run;
-        std::string failure;  // empty when the run was written
+        size_t number = 0;          // of the run in the work file
+        uint64_t stored_bytes = 0;  // it took there
+        std::string failure;        // empty when the run was written
     };
     std::vector<ReportEntry> spare_;
     std::deque<std::future<SpillOutcome>> spills_;  // the oldest first; last, so that they are waited for first

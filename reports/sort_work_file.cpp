@@ -1,5 +1,6 @@
 // The sort work file: runs written at the end of an unnamed temporary file,
-// merged through a heap of the runs' next entries, each run read in blocks.
+// their entries stored without what they share with the one before, merged
+// through a tournament of the runs' next entries, each run read in blocks.
 #include "reports/sort_work_file.h"
 
 #include <fcntl.h>
@@ -37,7 +38,38 @@ bool read_all_at(int fd, char* bytes, size_t size, uint64_t offset) {
     return true;
 }
 
+// Bytes a run's writer gathers before it writes them.
+constexpr size_t kWriteBufferBytes = size_t{256} << 10;
+
+bool same_eight(const char* a, const char* b) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    return x == y;
+}
+
+// How many bytes at the start of `order_size` the two entries share.
+size_t shared_order(const char* entry, const char* previous, size_t order_size) {
+    size_t shared = 0;
+    while (shared + 8 <= order_size && same_eight(entry + shared, previous + shared)) shared += 8;
+    while (shared < order_size && entry[shared] == previous[shared]) ++shared;
+    return shared;
+}
+
+// The entry's length without its trailing blanks, down to at least `from`.
+size_t end_without_blanks(const char* entry, size_t size, size_t from) {
+    static constexpr char kEightBlanks[] = "        ";
+    size_t end = size;
+    while (end >= from + 8 && same_eight(entry + end - 8, kEightBlanks)) end -= 8;
+    while (end > from && entry[end - 1] == ' ') --end;
+    return end;
+}
+
 }  // namespace
+
+SortWorkFile::SortWorkFile(size_t entry_size, size_t order_size) : entry_size_(entry_size), order_size_(order_size) {
+    assert(entry_size <= kLargestEntry && order_size <= entry_size);
+}
 
 // An unnamed file where the kernel makes one; otherwise a named one,
 // unlinked at once.
@@ -57,19 +89,43 @@ bool SortWorkFile::open_file() {
     return true;
 }
 
-bool SortWorkFile::place_run(size_t count, uint64_t& place) {
+bool SortWorkFile::place_run(size_t count, size_t& run, uint64_t& place) {
     if (!fd_.valid() && !open_file()) return false;
+    run = runs_.size();
     place = end_;
-    runs_.push_back({end_, count});
-    end_ += count * entry_size_;
+    runs_.push_back({end_, count, 0});
+    end_ += count * largest_stored();
     return true;
 }
 
-bool SortWorkFile::write_at(uint64_t place, const char* entries, size_t count, std::string& failure) const {
-    const size_t size = count * entry_size_;
+void SortWorkFile::run_written(size_t run, uint64_t stored_bytes) {
+    assert(run < runs_.size() && stored_bytes <= runs_[run].count * largest_stored());
+    runs_[run].stored_bytes = stored_bytes;
+}
+
+SortWorkFile::RunWriter::RunWriter(const SortWorkFile& file, uint64_t place)
+    : file_(file), place_(place), buffer_(kWriteBufferBytes) {}
+
+bool SortWorkFile::RunWriter::add(const char* entry, std::string& failure) {
+    const size_t shared = previous_ ? shared_order(entry, previous_, file_.order_size_) : 0;
+    const size_t kept = end_without_blanks(entry, file_.entry_size_, shared) - shared;
+    if (used_ + 2 + kept > buffer_.size() && !write_buffered(failure)) return false;
+    buffer_[used_] = static_cast<char>(shared);
+    buffer_[used_ + 1] = static_cast<char>(kept);
+    std::memcpy(buffer_.data() + used_ + 2, entry + shared, kept);
+    used_ += 2 + kept;
+    stored_ += 2 + kept;
+    previous_ = entry;
+    return true;
+}
+
+bool SortWorkFile::RunWriter::finish(std::string& failure) { return write_buffered(failure); }
+
+bool SortWorkFile::RunWriter::write_buffered(std::string& failure) {
     size_t done = 0;
-    while (done < size) {
-        const ssize_t written = ::pwrite(fd_.get(), entries + done, size - done, static_cast<off_t>(place + done));
+    while (done < used_) {
+        const ssize_t written =
+            ::pwrite(file_.fd_.get(), buffer_.data() + done, used_ - done, static_cast<off_t>(place_ + done));
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) {
             failure = "the sort work file cannot be written: " + system_error_text(errno);
@@ -77,54 +133,80 @@ bool SortWorkFile::write_at(uint64_t place, const char* entries, size_t count, s
         }
         done += static_cast<size_t>(written);
     }
+    place_ += used_;
+    used_ = 0;
     return true;
 }
 
-SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t buffer_entries)
+SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t buffer_bytes)
     : file_(file),
-      buffer_entries_(buffer_entries > 0 ? buffer_entries : 1),
+      buffer_bytes_(std::max(buffer_bytes, 2 * file.largest_stored())),
       order_words_((file.order_size_ + 7) / 8) {
     assert(file.order_size_ <= kOrderWords * 8);
     runs_.reserve(file.runs_.size());
     for (const RunPlace& place : file.runs_) {
         Run run;
         run.offset = place.offset;
+        run.end = place.offset + place.stored_bytes;
         run.left = place.count;
+        run.buffer.resize(buffer_bytes_);
+        run.entry.assign(file.entry_size_, ' ');
         runs_.push_back(std::move(run));
     }
     for (Run& run : runs_) {
-        if (!fill(run)) {
+        if (!take_entry(run)) {
             failed_ = true;
             return;
         }
-        if (run.have > 0) take_head(run);
-        else run.ended = true;
     }
     tree_.assign(std::max<size_t>(runs_.size(), 1), 0);
     if (!runs_.empty()) tree_[0] = runs_.size() == 1 ? 0 : play(1);
 }
 
-// Reads the run's next block when its buffer is used up.
-bool SortWorkFile::Merge::fill(Run& run) {
-    if (run.at < run.have || run.left == 0) return true;
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(run.left, buffer_entries_));
-    run.buffer.resize(buffer_entries_ * file_.entry_size_);
-    if (!read_all_at(file_.fd_.get(), run.buffer.data(), count * file_.entry_size_, run.offset)) return false;
-    run.offset += count * file_.entry_size_;
-    run.left -= count;
-    run.at = 0;
-    run.have = count;
+// Puts the run's next entry, whole, in its `entry`, or ends the run after
+// its last; false when the file could not be read or does not hold what
+// was written.
+bool SortWorkFile::Merge::take_entry(Run& run) {
+    if (run.left == 0) {
+        run.ended = true;
+        run.buffer = {};
+        return true;
+    }
+    if (!buffered(run, 2)) return false;
+    const auto shared = static_cast<unsigned char>(run.buffer[run.at]);
+    const auto kept = static_cast<unsigned char>(run.buffer[run.at + 1]);
+    if (shared > file_.order_size_ || shared + kept > file_.entry_size_) return false;
+    if (!buffered(run, size_t{2} + kept)) return false;
+    char* entry = run.entry.data();
+    std::memcpy(entry + shared, run.buffer.data() + run.at + 2, kept);
+    std::memset(entry + shared + kept, ' ', file_.entry_size_ - shared - kept);
+    run.at += size_t{2} + kept;
+    --run.left;
+    take_head(run);
     return true;
 }
 
-const char* SortWorkFile::Merge::head_of(size_t run) const {
-    return runs_[run].buffer.data() + runs_[run].at * file_.entry_size_;
+// Makes sure the buffer holds `bytes` stored bytes from `at`, moving what is
+// left of it to its start and reading on; false when the run's bytes end
+// sooner or cannot be read.
+bool SortWorkFile::Merge::buffered(Run& run, size_t bytes) {
+    if (run.have - run.at >= bytes) return true;
+    const size_t rest = run.have - run.at;
+    std::memmove(run.buffer.data(), run.buffer.data() + run.at, rest);
+    run.at = 0;
+    run.have = rest;
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(run.buffer.size() - rest, run.end - run.offset));
+    if (rest + count < bytes) return false;
+    if (!read_all_at(file_.fd_.get(), run.buffer.data() + rest, count, run.offset)) return false;
+    run.offset += count;
+    run.have += count;
+    return true;
 }
 
 // Read straight from the entry, eight bytes at a time, the last word
 // filled up with zeros.
 void SortWorkFile::Merge::take_head(Run& run) const {
-    const auto* order = reinterpret_cast<const unsigned char*>(run.buffer.data() + run.at * file_.entry_size_);
+    const auto* order = reinterpret_cast<const unsigned char*>(run.entry.data());
     for (size_t w = 0; w < order_words_; ++w) {
         const size_t from = 8 * w;
         uint64_t word = 0;
@@ -172,24 +254,16 @@ const char* SortWorkFile::Merge::next() {
     // The entry given last stays valid until now: only then is its run moved on.
     if (taken_) {
         const size_t taken = tree_[0];
-        Run& run = runs_[taken];
-        ++run.at;
-        if (!fill(run)) {
+        if (!take_entry(runs_[taken])) {
             failed_ = true;
             return nullptr;
-        }
-        if (run.at >= run.have) {
-            run.buffer = {};
-            run.ended = true;
-        } else {
-            take_head(run);
         }
         replay(taken);
         taken_ = false;
     }
     if (runs_[tree_[0]].ended) return nullptr;
     taken_ = true;
-    return head_of(tree_[0]);
+    return runs_[tree_[0]].entry.data();
 }
 
 }  // namespace orviks

@@ -1,13 +1,18 @@
-// The sort work file failing under the selection: a run that a spilling
-// thread cannot write, and a work directory where the file cannot be made.
-// Either way the selection stops with the reason and hands over nothing.
+// The sort work file: what a merge gives back of entries stored without
+// the order bytes they share with the one before and without trailing
+// blanks; and the file failing under the selection (a run that a spilling
+// thread cannot write, a work directory where the file cannot be made),
+// where the selection stops with the reason and hands over nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "reports/daily_selection.h"
 #include "tests/support/daily_report_fixture.h"
@@ -60,6 +65,65 @@ std::string select_in_runs_of_four(int activities) {
         EXPECT_EQ(selection.size(), 0u);
     }
     return taken ? "" : selector.failure();
+}
+
+// Entries of 12 bytes ordered by their first 4, made of few byte values so
+// that neighbours share much of their order, trailing blanks run into the
+// order, and some end in bytes that only look blank (NUL, tab).
+constexpr size_t kEntrySize = 12, kOrderSize = 4;
+
+std::string random_entry(std::mt19937& random) {
+    static constexpr char kOrderBytes[] = {'a', 'b', ' '};
+    static constexpr char kOtherBytes[] = {' ', ' ', ' ', 'x', '\0', '\t'};
+    std::string entry;
+    for (size_t i = 0; i < kEntrySize; ++i) {
+        entry += i < kOrderSize ? kOrderBytes[random() % sizeof kOrderBytes] : kOtherBytes[random() % sizeof kOtherBytes];
+    }
+    if (random() % 4 == 0) std::fill(entry.begin() + static_cast<long>(random() % kEntrySize), entry.end(), ' ');
+    return entry;
+}
+
+bool order_before(const std::string& a, const std::string& b) { return a.compare(0, kOrderSize, b, 0, kOrderSize) < 0; }
+
+TEST(SortWorkFileMerge, GivesBackEveryEntryWholeInOrderEqualOrdersByRun) {
+    struct Case {
+        const char* what;
+        std::vector<size_t> run_sizes;
+        size_t buffer_bytes;  // of a run in the merge
+    };
+    const Case cases[] = {
+        {"one entry", {1}, 4096},
+        {"runs of one entry", {1, 1, 1, 1, 1}, 4096},
+        {"long runs, read in small blocks", {500, 300, 1, 700}, 0},
+        {"many runs, one block each", {40, 3, 90, 17, 64, 2, 33, 8, 70, 5, 29}, 1 << 16},
+    };
+    std::mt19937 random(17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortWorkFile file(kEntrySize, kOrderSize);
+        std::vector<std::string> expected;
+        for (const size_t size : c.run_sizes) {
+            std::vector<std::string> run(size);
+            for (std::string& entry : run) entry = random_entry(random);
+            std::stable_sort(run.begin(), run.end(), order_before);
+            size_t number = 0;
+            uint64_t place = 0;
+            ASSERT_TRUE(file.place_run(run.size(), number, place)) << file.failure();
+            SortWorkFile::RunWriter writer(file, place);
+            std::string failure;
+            for (const std::string& entry : run) ASSERT_TRUE(writer.add(entry.data(), failure)) << failure;
+            ASSERT_TRUE(writer.finish(failure)) << failure;
+            file.run_written(number, writer.stored_bytes());
+            expected.insert(expected.end(), run.begin(), run.end());
+        }
+        std::stable_sort(expected.begin(), expected.end(), order_before);
+
+        SortWorkFile::Merge merge(file, c.buffer_bytes);
+        std::vector<std::string> merged;
+        while (const char* entry = merge.next()) merged.emplace_back(entry, kEntrySize);
+        EXPECT_FALSE(merge.failed());
+        EXPECT_EQ(merged, expected);
+    }
 }
 
 TEST(SortWorkFileFailure, ARunThatCannotBeWrittenStopsTheSelection) {
