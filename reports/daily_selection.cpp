@@ -308,9 +308,25 @@ DailySelection DailySelector::take_sorted() {
     return selection;
 }
 
-// The blocks between the merge's thread and the pass: at most kBlocksAhead
-// wait; an empty block ends the merge.
-struct SortedEntries::Handover {
+// A group of runs merged on its own thread into blocks for the pass: at
+// most kBlocksAhead wait; an empty block ends the merge.
+struct SortedEntries::Group {
+    Group(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes)
+        : merge(file, first, last, buffer_bytes), thread([this] { merge_ahead(); }) {}
+    ~Group() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    void merge_ahead();
+
+    SortWorkFile::Merge merge;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<ReportEntry>> ready;
@@ -318,87 +334,99 @@ struct SortedEntries::Handover {
     bool ended = false;   // the merge gave its last block
     bool failed = false;  // the work file could not be read
     bool stop = false;    // the pass ends early
-    std::thread thread;
+    // The pass's own: the block it takes entries from, and whether the
+    // group has given its last.
+    std::vector<ReportEntry> block;
+    size_t at = 0;
+    bool done = false;
+    std::thread thread;  // last, so that it starts once the rest is made
 };
 
 SortedEntries::SortedEntries(const DailySelection& selection) : selection_(selection) {
     if (!selection.runs_) return;
-    const size_t per_run = kMergeBufferBytes / std::max<size_t>(selection.runs_->runs(), 1);
-    merge_ = std::make_unique<SortWorkFile::Merge>(
-        *selection.runs_, std::clamp<size_t>(per_run, 64 * sizeof(ReportEntry), 4096 * sizeof(ReportEntry)));
-    handover_ = std::make_unique<Handover>();
-    handover_->thread = std::thread([this] { merge_ahead(); });
+    const size_t runs = selection.runs_->runs();
+    const size_t per_run = kMergeBufferBytes / std::max<size_t>(runs, 1);
+    const size_t buffer_bytes = std::clamp<size_t>(per_run, 64 * sizeof(ReportEntry), 4096 * sizeof(ReportEntry));
+    const size_t groups = std::clamp<size_t>(runs, 1, kMerges);
+    for (size_t g = 0; g < groups; ++g)
+        groups_.push_back(
+            std::make_unique<Group>(*selection.runs_, runs * g / groups, runs * (g + 1) / groups, buffer_bytes));
 }
 
-SortedEntries::~SortedEntries() {
-    if (!handover_) return;
-    {
-        const std::lock_guard<std::mutex> lock(handover_->mutex);
-        handover_->stop = true;
-    }
-    handover_->changed.notify_all();
-    handover_->thread.join();
-}
+SortedEntries::~SortedEntries() = default;
 
-void SortedEntries::merge_ahead() {
+void SortedEntries::Group::merge_ahead() {
     take_no_signals();
-    // Only these two are used here, taken once: the pass writes its other
-    // members at every entry, and reading them on this thread would pull
-    // their cache line back and forth.
-    Handover& h = *handover_;
-    SortWorkFile::Merge& merge = *merge_;
     for (;;) {
-        std::vector<ReportEntry> block;
+        std::vector<ReportEntry> next_block;
         {
-            const std::lock_guard<std::mutex> lock(h.mutex);
-            if (!h.spare.empty()) {
-                block = std::move(h.spare.back());
-                h.spare.pop_back();
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!spare.empty()) {
+                next_block = std::move(spare.back());
+                spare.pop_back();
             }
         }
-        block.clear();
-        block.reserve(kEntriesPerBlock);
-        while (block.size() < kEntriesPerBlock) {
+        next_block.clear();
+        next_block.reserve(kEntriesPerBlock);
+        while (next_block.size() < kEntriesPerBlock) {
             const char* entry = merge.next();
             if (entry == nullptr) break;
-            block.push_back(*reinterpret_cast<const ReportEntry*>(entry));
+            next_block.push_back(*reinterpret_cast<const ReportEntry*>(entry));
         }
-        const bool last = block.size() < kEntriesPerBlock;
-        std::unique_lock<std::mutex> lock(h.mutex);
-        h.changed.wait(lock, [&h] { return h.stop || h.ready.size() < kBlocksAhead; });
-        if (h.stop) return;
-        if (!block.empty()) h.ready.push_back(std::move(block));
+        const bool last = next_block.size() < kEntriesPerBlock;
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return stop || ready.size() < kBlocksAhead; });
+        if (stop) return;
+        if (!next_block.empty()) ready.push_back(std::move(next_block));
         if (last) {
-            h.ended = true;
-            h.failed = merge.failed();
+            ended = true;
+            failed = merge.failed();
         }
-        h.changed.notify_all();
+        changed.notify_all();
         if (last) return;
     }
 }
 
-// The next block from the merge into block_; false after the last one.
-bool SortedEntries::take_block() {
-    Handover& h = *handover_;
-    std::unique_lock<std::mutex> lock(h.mutex);
-    if (!block_.empty()) h.spare.push_back(std::move(block_));
-    block_ = {};
-    h.changed.wait(lock, [&h] { return !h.ready.empty() || h.ended; });
-    if (h.ready.empty()) {
-        failed_ = h.failed;
+// The group's next block into its block; false after the last one.
+bool SortedEntries::take_block(Group& group) {
+    std::unique_lock<std::mutex> lock(group.mutex);
+    if (!group.block.empty()) group.spare.push_back(std::move(group.block));
+    group.block = {};
+    group.changed.wait(lock, [&group] { return !group.ready.empty() || group.ended; });
+    if (group.ready.empty()) {
+        failed_ = failed_ || group.failed;
         return false;
     }
-    block_ = std::move(h.ready.front());
-    h.ready.pop_front();
-    h.changed.notify_all();
-    at_ = 0;
+    group.block = std::move(group.ready.front());
+    group.ready.pop_front();
+    group.changed.notify_all();
+    group.at = 0;
     return true;
+}
+
+// The group's next entry, or nullptr after its last.
+const ReportEntry* SortedEntries::head_of(Group& group) {
+    if (group.at < group.block.size()) return &group.block[group.at];
+    if (group.done) return nullptr;
+    if (take_block(group)) return &group.block[group.at];
+    group.done = true;
+    return nullptr;
 }
 
 const ReportEntry* SortedEntries::next() {
     const ReportEntry* entry = nullptr;
-    if (handover_) {
-        if (at_ < block_.size() || take_block()) entry = &block_[at_++];
+    if (!groups_.empty()) {
+        Group* from = nullptr;
+        for (const std::unique_ptr<Group>& group : groups_) {
+            const ReportEntry* head = head_of(*group);
+            if (head != nullptr && (entry == nullptr || std::memcmp(head->order, entry->order, ReportEntry::kOrderSize) < 0)) {
+                entry = head;
+                from = group.get();
+            }
+        }
+        // A group that could not be read ends the pass, whatever the others hold.
+        if (failed_) return nullptr;
+        if (from != nullptr) ++from->at;
     } else if (at_ < selection_.entries_.size()) {
         entry = &selection_.entries_[at_++];
     }

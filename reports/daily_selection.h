@@ -127,8 +127,10 @@ private:
 };
 
 // A pass over the entries of a selection in the report order; a selection
-// can be passed over again. Runs of the sort work file are merged ahead, on
-// a thread of their own, into blocks that the pass then takes in turn.
+// can be passed over again. The runs of the sort work file are parted into
+// kMerges groups of neighbouring runs, each merged ahead on a thread of its
+// own into blocks; the pass takes the first entry of the groups' blocks in
+// turn (equal orders from the group of the earlier runs).
 class SortedEntries {
 public:
     explicit SortedEntries(const DailySelection& selection);
@@ -141,18 +143,19 @@ public:
     const ReportEntry* next();
     bool failed() const { return failed_; }
 
+    // The merge of many runs is the slowest stage of a long printout; two
+    // halves merged side by side take each entry through a shallower tree.
+    static constexpr size_t kMerges = 2;
+
 private:
-    void merge_ahead();
-    bool take_block();
+    struct Group;
+    const ReportEntry* head_of(Group& group);
+    bool take_block(Group& group);
 
     const DailySelection& selection_;
-    size_t at_ = 0;
+    size_t at_ = 0;  // in the selection's entries, when they are in memory
     bool failed_ = false;
-    // The merge: blocks of entries handed from its thread to the pass.
-    std::unique_ptr<SortWorkFile::Merge> merge_;
-    struct Handover;
-    std::unique_ptr<Handover> handover_;
-    std::vector<ReportEntry> block_;  // the block being passed over
+    std::vector<std::unique_ptr<Group>> groups_;
 #ifndef NDEBUG
     ReportEntry previous_{};  // to check the order given
     bool any_before_ = false;

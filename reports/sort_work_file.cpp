@@ -38,6 +38,10 @@ bool read_all_at(int fd, char* bytes, size_t size, uint64_t offset) {
     return true;
 }
 
+// Bytes read of a run that a merge gives back to the file system at a time.
+constexpr uint64_t kGiveBackBytes = uint64_t{1} << 20;
+constexpr uint64_t kPageBytes = 4096;
+
 // Bytes a run's writer gathers before it writes them.
 constexpr size_t kWriteBufferBytes = size_t{256} << 10;
 
@@ -138,16 +142,18 @@ bool SortWorkFile::RunWriter::write_buffered(std::string& failure) {
     return true;
 }
 
-SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t buffer_bytes)
+SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes)
     : file_(file),
       buffer_bytes_(std::max(buffer_bytes, 2 * file.largest_stored())),
       order_words_((file.order_size_ + 7) / 8) {
-    assert(file.order_size_ <= kOrderWords * 8);
-    runs_.reserve(file.runs_.size());
-    for (const RunPlace& place : file.runs_) {
+    assert(file.order_size_ <= kOrderWords * 8 && first <= last && last <= file.runs_.size());
+    runs_.reserve(last - first);
+    for (size_t r = first; r < last; ++r) {
+        const RunPlace& place = file.runs_[r];
         Run run;
         run.offset = place.offset;
         run.end = place.offset + place.stored_bytes;
+        run.kept = place.offset;
         run.left = place.count;
         run.buffer.resize(buffer_bytes_);
         run.entry.assign(file.entry_size_, ' ');
@@ -170,6 +176,7 @@ bool SortWorkFile::Merge::take_entry(Run& run) {
     if (run.left == 0) {
         run.ended = true;
         run.buffer = {};
+        give_back_read(run, true);
         return true;
     }
     if (!buffered(run, 2)) return false;
@@ -200,7 +207,23 @@ bool SortWorkFile::Merge::buffered(Run& run, size_t bytes) {
     if (!read_all_at(file_.fd_.get(), run.buffer.data() + rest, count, run.offset)) return false;
     run.offset += count;
     run.have += count;
+    give_back_read(run, false);
     return true;
+}
+
+// Frees the whole pages of the run that are read into the buffer already
+// (at least kGiveBackBytes of them, or all at the end): a hole punched in
+// the file drops their cached pages, written back to disk or not. Where the
+// file system cannot, they stay until the file is closed.
+void SortWorkFile::Merge::give_back_read(Run& run, bool all) {
+    const uint64_t from = (run.kept + kPageBytes - 1) / kPageBytes * kPageBytes;
+    const uint64_t to = run.offset / kPageBytes * kPageBytes;
+    if (!giving_back_ || to <= from || (!all && to - from < kGiveBackBytes)) return;
+    if (::fallocate(file_.fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                    static_cast<off_t>(to - from)) == 0)
+        run.kept = to;
+    else
+        giving_back_ = false;
 }
 
 // Read straight from the entry, eight bytes at a time, the last word

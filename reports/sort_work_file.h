@@ -11,7 +11,9 @@
 // and so are the entry's trailing blanks. A stored entry is a byte of the
 // shared length, a byte of the length kept, and the bytes kept. Each run
 // has room for all its entries kept whole; what it leaves unused stays a
-// hole in the file.
+// hole in the file. What a merge has read goes from the file as it goes on
+// (rather than all at once when the file is closed, and before the kernel
+// writes it to disk).
 #pragma once
 
 #include <array>
@@ -66,12 +68,15 @@ public:
         size_t used_ = 0;
     };
 
-    // A pass over every entry of every run in order (equal orders by run).
+    // A pass in order over every entry of the runs from `first` up to
+    // `last` (equal orders by run).
     class Merge {
     public:
         // Each run is read `buffer_bytes` at a time (at least twice the
         // largest stored entry).
-        Merge(const SortWorkFile& file, size_t buffer_bytes);
+        Merge(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes);
+        // All the runs.
+        Merge(const SortWorkFile& file, size_t buffer_bytes) : Merge(file, 0, file.runs(), buffer_bytes) {}
         // The next entry, or nullptr after the last one or when reading
         // failed (failed() then).
         const char* next();
@@ -85,6 +90,7 @@ public:
         struct Run {
             uint64_t offset;  // of its next stored byte not yet buffered
             uint64_t end;     // of its stored bytes
+            uint64_t kept;    // where the bytes still held in the file start
             uint64_t left;    // entries not yet taken out of the buffer
             std::vector<char> buffer;
             size_t at = 0, have = 0;  // bytes in the buffer: the next, and the end of those read
@@ -94,6 +100,7 @@ public:
         };
         bool take_entry(Run& run);
         bool buffered(Run& run, size_t bytes);
+        void give_back_read(Run& run, bool all);
         void take_head(Run& run) const;
         bool before(size_t a, size_t b) const;
         size_t play(size_t node);
@@ -108,6 +115,7 @@ public:
         // lost there, and node 0 the run whose head comes first.
         std::vector<size_t> tree_;
         bool taken_ = false;  // next() gave the head of tree_[0]
+        bool giving_back_ = true;  // until the file system refuses to punch holes
         bool failed_ = false;
     };
 

@@ -96,6 +96,7 @@ TEST(SortWorkFileMerge, GivesBackEveryEntryWholeInOrderEqualOrdersByRun) {
         {"runs of one entry", {1, 1, 1, 1, 1}, 4096},
         {"long runs, read in small blocks", {500, 300, 1, 700}, 0},
         {"many runs, one block each", {40, 3, 90, 17, 64, 2, 33, 8, 70, 5, 29}, 1 << 16},
+        {"runs given back to the file system as they are read", {300000, 7, 250000}, 4096},
     };
     std::mt19937 random(17);
     for (const Case& c : cases) {
