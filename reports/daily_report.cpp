@@ -53,6 +53,7 @@ ReportOutcome print_daily_report(CalendarDate date, ActivityStore& store, LineSi
     if (!selection_thread.finish() || !selector.take_sorted(selection))
         return failure(ReportOutcome::Kind::printer_failed, "no report printed: " + selector.failure());
     if (progress) tell(50);
+    selection.read_once();
     const size_t entries = selection.size();
     const auto printed = [&](size_t count) { tell(50 + static_cast<int>(std::min(count, entries) * 50 / entries)); };
     if (!print_selection(selection, date, sink, progress ? std::function<void(size_t)>(printed) : nullptr))

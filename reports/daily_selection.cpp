@@ -311,8 +311,8 @@ DailySelection DailySelector::take_sorted() {
 // A group of runs merged on its own thread into blocks for the pass: at
 // most kBlocksAhead wait; an empty block ends the merge.
 struct SortedEntries::Group {
-    Group(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes)
-        : merge(file, first, last, buffer_bytes), thread([this] { merge_ahead(); }) {}
+    Group(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes, SortWorkFile::AfterReading after)
+        : merge(file, first, last, buffer_bytes, after), thread([this] { merge_ahead(); }) {}
     ~Group() {
         {
             const std::lock_guard<std::mutex> lock(mutex);
@@ -348,9 +348,10 @@ SortedEntries::SortedEntries(const DailySelection& selection) : selection_(selec
     const size_t per_run = kMergeBufferBytes / std::max<size_t>(runs, 1);
     const size_t buffer_bytes = std::clamp<size_t>(per_run, 64 * sizeof(ReportEntry), 4096 * sizeof(ReportEntry));
     const size_t groups = std::clamp<size_t>(runs, 1, kMerges);
+    const auto after = selection.read_once_ ? SortWorkFile::AfterReading::give_back : SortWorkFile::AfterReading::keep;
     for (size_t g = 0; g < groups; ++g)
-        groups_.push_back(
-            std::make_unique<Group>(*selection.runs_, runs * g / groups, runs * (g + 1) / groups, buffer_bytes));
+        groups_.push_back(std::make_unique<Group>(*selection.runs_, runs * g / groups, runs * (g + 1) / groups,
+                                                  buffer_bytes, after));
 }
 
 SortedEntries::~SortedEntries() = default;

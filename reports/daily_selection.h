@@ -117,6 +117,9 @@ public:
 
     ReminderWindow window;
     size_t size() const { return count_; }
+    // Lets the next pass give the sort work file's pages back as it reads
+    // them; no pass may follow that one.
+    void read_once() { read_once_ = true; }
 
 private:
     friend class DailySelector;
@@ -124,10 +127,11 @@ private:
     std::vector<ReportEntry> entries_;  // all of them, sorted, when they fit in one run
     std::unique_ptr<SortWorkFile> runs_;
     size_t count_ = 0;
+    bool read_once_ = false;
 };
 
 // A pass over the entries of a selection in the report order; a selection
-// can be passed over again. The runs of the sort work file are parted into
+// can be passed over again, unless it is read once. The runs of the sort work file are parted into
 // kMerges groups of neighbouring runs, each merged ahead on a thread of its
 // own into blocks; the pass takes the first entry of the groups' blocks in
 // turn (equal orders from the group of the earlier runs).

@@ -142,10 +142,12 @@ bool SortWorkFile::RunWriter::write_buffered(std::string& failure) {
     return true;
 }
 
-SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes)
+SortWorkFile::Merge::Merge(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes,
+                           AfterReading after)
     : file_(file),
       buffer_bytes_(std::max(buffer_bytes, 2 * file.largest_stored())),
-      order_words_((file.order_size_ + 7) / 8) {
+      order_words_((file.order_size_ + 7) / 8),
+      giving_back_(after == AfterReading::give_back) {
     assert(file.order_size_ <= kOrderWords * 8 && first <= last && last <= file.runs_.size());
     runs_.reserve(last - first);
     for (size_t r = first; r < last; ++r) {

@@ -11,9 +11,9 @@
 // and so are the entry's trailing blanks. A stored entry is a byte of the
 // shared length, a byte of the length kept, and the bytes kept. Each run
 // has room for all its entries kept whole; what it leaves unused stays a
-// hole in the file. What a merge has read goes from the file as it goes on
-// (rather than all at once when the file is closed, and before the kernel
-// writes it to disk).
+// hole in the file. The last merge may let what it has read go from the
+// file as it goes on (rather than all at once when the file is closed, and
+// before the kernel writes it to disk).
 #pragma once
 
 #include <array>
@@ -68,15 +68,19 @@ public:
         size_t used_ = 0;
     };
 
+    enum class AfterReading { keep, give_back };
+
     // A pass in order over every entry of the runs from `first` up to
     // `last` (equal orders by run).
     class Merge {
     public:
         // Each run is read `buffer_bytes` at a time (at least twice the
-        // largest stored entry).
-        Merge(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes);
+        // largest stored entry). With AfterReading::give_back what is read
+        // goes from the file, and the runs cannot be merged again.
+        Merge(const SortWorkFile& file, size_t first, size_t last, size_t buffer_bytes, AfterReading after);
         // All the runs.
-        Merge(const SortWorkFile& file, size_t buffer_bytes) : Merge(file, 0, file.runs(), buffer_bytes) {}
+        Merge(const SortWorkFile& file, size_t buffer_bytes, AfterReading after)
+            : Merge(file, 0, file.runs(), buffer_bytes, after) {}
         // The next entry, or nullptr after the last one or when reading
         // failed (failed() then).
         const char* next();
@@ -115,7 +119,7 @@ public:
         // lost there, and node 0 the run whose head comes first.
         std::vector<size_t> tree_;
         bool taken_ = false;  // next() gave the head of tree_[0]
-        bool giving_back_ = true;  // until the file system refuses to punch holes
+        bool giving_back_;  // asked for, until the file system refuses to punch holes
         bool failed_ = false;
     };
 

@@ -23,6 +23,7 @@ namespace {
 
 using daily_testing::Activity;
 using testing_support::FileSizeLimit;
+using AfterReading = SortWorkFile::AfterReading;
 
 constexpr CalendarDate kDate{3, 14, 89};
 
@@ -119,11 +120,14 @@ TEST(SortWorkFileMerge, GivesBackEveryEntryWholeInOrderEqualOrdersByRun) {
         }
         std::stable_sort(expected.begin(), expected.end(), order_before);
 
-        SortWorkFile::Merge merge(file, c.buffer_bytes);
-        std::vector<std::string> merged;
-        while (const char* entry = merge.next()) merged.emplace_back(entry, kEntrySize);
-        EXPECT_FALSE(merge.failed());
-        EXPECT_EQ(merged, expected);
+        // Twice keeping what is read, then once giving it back.
+        for (const auto after : {AfterReading::keep, AfterReading::keep, AfterReading::give_back}) {
+            SortWorkFile::Merge merge(file, c.buffer_bytes, after);
+            std::vector<std::string> merged;
+            while (const char* entry = merge.next()) merged.emplace_back(entry, kEntrySize);
+            EXPECT_FALSE(merge.failed());
+            EXPECT_EQ(merged, expected);
+        }
     }
 }
 
