@@ -223,8 +223,19 @@ std::vector<RunOrder> sorted_order(const std::vector<ReportEntry>& run) {
 // A run sorted into its place in the work file; false, with `failure`,
 // when it could not be written.
 bool write_sorted_run(const std::vector<ReportEntry>& run, SortWorkFile::RunWriter& writer, std::string& failure) {
-    for (const RunOrder& order : sorted_order(run))
-        if (!writer.add(reinterpret_cast<const char*>(&run[order.index]), failure)) return false;
+    // The entries are taken from all over the run: each is fetched into the
+    // cache a few entries before it is wanted.
+    constexpr size_t kFetchAhead = 8;
+    const std::vector<RunOrder> orders = sorted_order(run);
+    for (size_t i = 0; i < orders.size(); ++i) {
+        if (i + kFetchAhead < orders.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&run[orders[i + kFetchAhead].index]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        if (!writer.add(reinterpret_cast<const char*>(&run[orders[i].index]), failure)) return false;
+    }
     return writer.finish(failure);
 }
 

@@ -192,6 +192,12 @@ bool SortWorkFile::Merge::take_entry(Run& run) {
     run.at += size_t{2} + kept;
     --run.left;
     take_head(run);
+    // The run's next entry is wanted again only after the heads of many
+    // other runs: fetched into the cache now, it is there by then.
+    const char* next = run.buffer.data() + run.at;
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 64);
+    __builtin_prefetch(next + 128);
     return true;
 }
 
