@@ -16,11 +16,11 @@
 #include "base/dates.h"
 #include "base/termination.h"
 #include "base/text.h"
+#include "base/worker_threads.h"
 #include "reports/daily_totals.h"
 #include "reports/line_handover.h"
 #include "reports/printable_text.h"
 #include "reports/printer.h"
-#include "reports/report_threads.h"
 
 namespace orviks {
 

@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reports/report_threads.h"
+#include "base/worker_threads.h"
 
 namespace orviks {
 
