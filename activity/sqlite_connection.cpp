@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 #include <tuple>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace orviks::sqlite {
@@ -189,7 +191,23 @@ int upgrade_layout(sqlite3* db) {
 
 int drop_key_indexes(sqlite3* db) { return sqlite3_exec(db, kDropKeyIndexes, nullptr, nullptr, nullptr); }
 
-int create_key_indexes(sqlite3* db) { return sqlite3_exec(db, kCreateKeyIndexes, nullptr, nullptr, nullptr); }
+int create_key_indexes(sqlite3* db, const std::function<void()>& after_each) {
+    // One statement at a time: the SQL holds one per index.
+    const char* next = kCreateKeyIndexes;
+    while (*next != '\0') {
+        sqlite3_stmt* raw = nullptr;
+        const char* rest = nullptr;
+        int result = sqlite3_prepare_v2(db, next, -1, &raw, &rest);
+        if (result != SQLITE_OK) return result;
+        const std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(raw);
+        next = rest;
+        if (!statement) continue;  // blanks after the last one
+        result = sqlite3_step(statement.get());
+        if (result != SQLITE_DONE) return result;
+        if (after_each) after_each();
+    }
+    return SQLITE_OK;
+}
 
 Layout check_layout(sqlite3* db, std::string& detail, int& result) {
     const std::vector<SchemaRow> schema = schema_of(db, result);

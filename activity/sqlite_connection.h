@@ -6,6 +6,7 @@
 // activity/ includes this.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "activity/sqlite_handle.h"
@@ -48,7 +49,8 @@ int upgrade_layout(sqlite3* db);
 // all the rows, they are sorted once instead of taking every insert in
 // random order.
 int drop_key_indexes(sqlite3* db);
-int create_key_indexes(sqlite3* db);
+// `after_each` (when given) is called once each index is built.
+int create_key_indexes(sqlite3* db, const std::function<void()>& after_each = nullptr);
 
 enum class Layout { ours, ours_version_1, empty, foreign };
 

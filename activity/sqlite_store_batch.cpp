@@ -1,13 +1,18 @@
 // The adds of an import: streamed one by one into one transaction, or moved
 // whole from a new data file that another program's file took the place of.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "activity/sqlite_connection.h"
 #include "activity/sqlite_store.h"
 #include "activity/sqlite_store_state.h"
+#include "base/worker_threads.h"
 
 namespace orviks {
 
@@ -73,12 +78,46 @@ FileStatus SqliteStore::begin_batch() {
     return success();
 }
 
-// The alternate keys' indexes over every row of the batch.
+namespace {
+
+// Has the kernel start writing the file's pages to disk, on threads of
+// their own (handing the pages over may wait for the disk's queue), not
+// waiting for the disk itself; nothing is lost when it cannot.
+class Writebacks {
+public:
+    explicit Writebacks(const std::string& file_name) : file_name_(file_name) {}
+    ~Writebacks() {
+        for (std::thread& thread : threads_) thread.join();
+    }
+    Writebacks(const Writebacks&) = delete;
+    Writebacks& operator=(const Writebacks&) = delete;
+
+    void start() {
+        threads_.emplace_back([this] {
+            take_no_signals();
+            const int fd = ::open(file_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) return;
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        });
+    }
+
+private:
+    const std::string& file_name_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+// The alternate keys' indexes over every row of the batch. What is in the
+// file after each index goes on to the disk while the next is built, so
+// that the commit's sync has less left to wait for.
 int SqliteStore::State::build_key_indexes() {
     sqlite3* connection = db.get();
     int result = run(connection, kIndexBuildCacheSql);
     if (result == SQLITE_OK) result = run(connection, kIndexBuildThreadsSql);
-    if (result == SQLITE_OK) result = sqlite::create_key_indexes(connection);
+    Writebacks writebacks(file_name);
+    if (result == SQLITE_OK) result = sqlite::create_key_indexes(connection, [&writebacks] { writebacks.start(); });
     return result;
 }
 
