@@ -6,6 +6,7 @@
 #include "reports/daily_printout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -68,9 +69,8 @@ void put_two_digits(char* to, int value, bool blank_zero) {
 }
 
 // Columns 33-38: " 1h30m", "   45m", " 2h   ", or "......" for no time.
-void put_time_to_complete(char* to, const ReportEntry& entry) {
-    const int hours = digit_field_value(entry.time_to_complete_hours, 2);
-    const int minutes = digit_field_value(entry.time_to_complete_minutes, 2);
+void put_time_to_complete(char* to, const TotalsItem& item) {
+    const int hours = static_cast<int>(item.hours), minutes = static_cast<int>(item.minutes);
     if (hours == 0 && minutes == 0) {
         std::memcpy(to, "......", 6);
         return;
@@ -115,7 +115,8 @@ private:
     void print_page_heading(std::string_view person);
     void print_reminder_banner();
     void put_date_time(const ReportEntry& entry, const ReminderWindow& window);
-    void print_detail_lines(const ReportEntry& entry, const ReminderWindow& window);
+    // `item` holds the entry's digit fields as numbers.
+    void print_detail_lines(const ReportEntry& entry, const TotalsItem& item, const ReminderWindow& window);
 
     // The breaks; next is the entry that starts the new group, or nullptr
     // after the last entry.
@@ -153,11 +154,26 @@ void DailyPrintout::put(int column, std::string_view text) {
     used_ = std::max(used_, column - 1 + static_cast<int>(length));
 }
 
+// Whether the eight bytes at `at` are blanks.
+bool eight_blanks(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word == 0x2020202020202020ULL;
+}
+
 void DailyPrintout::write_line() {
     // Without the trailing blanks, eight at a time where it can.
     int length = used_;
-    while (length >= 8 && std::memcmp(line_ + length - 8, kBlanks, 8) == 0) length -= 8;
-    while (length > 0 && line_[length - 1] == ' ') --length;
+    while (length >= 8 && eight_blanks(line_ + length - 8)) length -= 8;
+    if (std::endian::native == std::endian::little && length >= 8) {
+        // The last eight bytes, the last the most significant: its blanks
+        // made zeros, the leading zero bytes are the blanks left.
+        uint64_t word;
+        std::memcpy(&word, line_ + length - 8, sizeof word);
+        length -= __builtin_clzll(word ^ 0x2020202020202020ULL) / 8;
+    } else {
+        while (length > 0 && line_[length - 1] == ' ') --length;
+    }
     if (!sink_failed_ && !sink_.write_line(std::string_view(line_, static_cast<size_t>(length))))
         sink_failed_ = true;
     std::memset(line_, ' ', static_cast<size_t>(used_));
@@ -253,13 +269,14 @@ void DailyPrintout::put_date_time(const ReportEntry& entry, const ReminderWindow
     }
 }
 
-void DailyPrintout::print_detail_lines(const ReportEntry& entry, const ReminderWindow& window) {
+void DailyPrintout::print_detail_lines(const ReportEntry& entry, const TotalsItem& item,
+                                       const ReminderWindow& window) {
     put_date_time(entry, window);
     const bool show_location = show_location_and_activity_ || show_both_after_heading_;
     if (show_location) copy_printable(at(11), entry.location());
     if (show_location || show_activity_) copy_printable(at(22), entry.activity_name());
     show_activity_ = show_location_and_activity_ = show_both_after_heading_ = false;
-    put_time_to_complete(at(33), entry);
+    put_time_to_complete(at(33), item);
     const std::string_view description = text_of(entry.description);
     copy_printable(at(kDescriptionColumn), description.substr(0, kDescriptionHalf));
     print_line();
@@ -271,13 +288,11 @@ void DailyPrintout::print_detail_lines(const ReportEntry& entry, const ReminderW
         print_line();
     }
 
-    if (entry.is_reminder()) return;
-    const int money = digit_field_value(entry.money_required, sizeof entry.money_required);
-    if (money != 0) {
-        put(kDescriptionColumn, "Requires ");
-        put(kDescriptionColumn + 9, money_amount_text(static_cast<uint64_t>(money)));
-        print_line();
-    }
+    if (entry.is_reminder() || item.money_cents == 0) return;
+    put(kDescriptionColumn, "Requires ");
+    char amount[kLongestMoneyAmount];
+    put(kDescriptionColumn + 9, std::string_view(amount, put_money_amount(item.money_cents, amount)));
+    print_line();
 }
 
 void DailyPrintout::activity_break(const ReportEntry* next) {
@@ -347,10 +362,9 @@ bool DailyPrintout::print(const DailySelection& selection, const std::function<v
         }
 
         if (entry->is_reminder() && !banner_printed_) print_reminder_banner();
-        print_detail_lines(*entry, selection.window);
+        const TotalsItem item(entry->money_cents, entry->hours_to_complete, entry->minutes_to_complete);
+        print_detail_lines(*entry, item, selection.window);
         if (!entry->is_reminder()) {
-            const TotalsItem item(entry->money_required, entry->time_to_complete_hours,
-                                  entry->time_to_complete_minutes);
             activity_totals_.add(item);
             location_totals_.add(item);
             person_totals_.add(item);

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "base/worker_threads.h"
+#include "reports/daily_totals.h"
 
 namespace orviks {
 
@@ -177,11 +178,12 @@ bool DailySelector::add(const ActivityRecord& record) {
     put_key(report_key(record, timed ? kTodayTimed : kTodayUntimed, 0), entry.order);
     std::memcpy(entry.record_key, record.record_key, sizeof entry.record_key);
     std::memcpy(entry.description, record.description, sizeof entry.description);
-    std::memcpy(entry.time_to_complete_hours, record.time_to_complete_hours, 2);
-    std::memcpy(entry.time_to_complete_minutes, record.time_to_complete_minutes, 2);
     std::memcpy(entry.appointment_hours, record.appointment_hours, 2);
     std::memcpy(entry.appointment_minutes, record.appointment_minutes, 2);
-    std::memcpy(entry.money_required, record.money_required, sizeof entry.money_required);
+    const TotalsItem item(record);
+    entry.hours_to_complete = static_cast<uint8_t>(item.hours);
+    entry.minutes_to_complete = static_cast<uint8_t>(item.minutes);
+    entry.money_cents = static_cast<uint32_t>(item.money_cents);
 
     const auto release = [this](ReportEntry& released) {
         assert(released_ < UINT32_MAX);

@@ -77,11 +77,13 @@ struct ReportEntry {
     static constexpr size_t kOrderSize = 42;
     unsigned char order[kOrderSize];
     char record_key[8];
-    char time_to_complete_hours[2];
-    char time_to_complete_minutes[2];
     char appointment_hours[2];
     char appointment_minutes[2];
-    char money_required[6];
+    // The digit fields time_to_complete and money_required as numbers, read
+    // once for all the entries of an activity.
+    uint8_t hours_to_complete;
+    uint8_t minutes_to_complete;
+    uint32_t money_cents;
     char description[80];  // last: the work file leaves out its trailing blanks
 
     std::string_view assigned_to() const { return text(0, 10); }
@@ -99,9 +101,9 @@ private:
         return {reinterpret_cast<const char*>(order) + offset, length};
     }
 };
-static_assert(sizeof(ReportEntry) == 144, "a report entry is 144 bytes, without padding");
+static_assert(sizeof(ReportEntry) == 140, "a report entry is 140 bytes, without padding");
 
-// Entries sorted in memory at a time (about 4.7 MB): more go through the
+// Entries sorted in memory at a time (about 4.6 MB): more go through the
 // sort work file in sorted runs of this many.
 inline constexpr size_t kEntriesPerRun = size_t{1} << 15;
 // Runs sorted and written at the same time, while the next run fills.

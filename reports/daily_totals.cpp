@@ -18,13 +18,10 @@ std::string two_positions(uint64_t value) {
 }  // namespace
 
 TotalsItem::TotalsItem(const ActivityRecord& record)
-    : TotalsItem(record.money_required, record.time_to_complete_hours, record.time_to_complete_minutes) {}
-
-TotalsItem::TotalsItem(const char* money_required, const char* hours_to_complete, const char* minutes_to_complete)
-    : money_cents(static_cast<uint64_t>(digit_field_value(money_required, sizeof ActivityRecord::money_required))),
-      hours(static_cast<uint64_t>(digit_field_value(hours_to_complete, sizeof ActivityRecord::time_to_complete_hours))),
+    : money_cents(static_cast<uint64_t>(digit_field_value(record.money_required, sizeof record.money_required))),
+      hours(static_cast<uint64_t>(digit_field_value(record.time_to_complete_hours, sizeof record.time_to_complete_hours))),
       minutes(static_cast<uint64_t>(
-          digit_field_value(minutes_to_complete, sizeof ActivityRecord::time_to_complete_minutes))) {}
+          digit_field_value(record.time_to_complete_minutes, sizeof record.time_to_complete_minutes))) {}
 
 void TotalsBlock::add(const TotalsItem& item) {
     if (item.money_cents != 0) {
@@ -38,18 +35,27 @@ void TotalsBlock::add(const TotalsItem& item) {
     }
 }
 
-std::string money_amount_text(uint64_t cents) {
-    const std::string dollars = cents >= 100 ? std::to_string(cents / 100) : "";
-    std::string text = "$";
-    for (size_t i = 0; i < dollars.size(); ++i) {
-        if (i > 0 && (dollars.size() - i) % 3 == 0) text += ',';
-        text += dollars[i];
+size_t put_money_amount(uint64_t cents, char* to) {
+    // The dollars' digits, the last first.
+    char digits[24];
+    size_t count = 0;
+    for (uint64_t dollars = cents / 100; dollars > 0; dollars /= 10) digits[count++] = static_cast<char>('0' + dollars % 10);
+    size_t length = 0;
+    to[length++] = '$';
+    for (size_t i = count; i-- > 0;) {
+        to[length++] = digits[i];
+        if (i > 0 && i % 3 == 0) to[length++] = ',';
     }
     const unsigned rest = static_cast<unsigned>(cents % 100);
-    text += '.';
-    text += static_cast<char>('0' + rest / 10);
-    text += static_cast<char>('0' + rest % 10);
-    return text;
+    to[length++] = '.';
+    to[length++] = static_cast<char>('0' + rest / 10);
+    to[length++] = static_cast<char>('0' + rest % 10);
+    return length;
+}
+
+std::string money_amount_text(uint64_t cents) {
+    char text[kLongestMoneyAmount];
+    return std::string(text, put_money_amount(cents, text));
 }
 
 std::string duration_phrase(uint64_t hours, uint64_t minutes) {

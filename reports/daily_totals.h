@@ -4,6 +4,7 @@
 // $10,000.00 and more, or 100 hours and more, print in full.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,10 +18,10 @@ struct TotalsItem {
     uint64_t hours = 0;
     uint64_t minutes = 0;
 
+    // From the record's digit fields money_required and time_to_complete.
     explicit TotalsItem(const ActivityRecord& record);
-    // From the digit fields themselves: money_required (6), and the hours
-    // and minutes of time_to_complete (2 each).
-    TotalsItem(const char* money_required, const char* hours_to_complete, const char* minutes_to_complete);
+    TotalsItem(uint64_t money_cents, uint64_t hours, uint64_t minutes)
+        : money_cents(money_cents), hours(hours), minutes(minutes) {}
 };
 
 // The sums of one group's entries due on the report date (reminders never
@@ -40,6 +41,9 @@ struct TotalsBlock {
 // comma between each group of three digits and no leading zeros, the point,
 // two digits of cents. 123456 gives "$1,234.56", 75 gives "$.75".
 std::string money_amount_text(uint64_t cents);
+// The same written at `to` (room for kLongestMoneyAmount bytes); its length.
+inline constexpr size_t kLongestMoneyAmount = 32;
+size_t put_money_amount(uint64_t cents, char* to);
 
 // The duration of a block: minutes above 60 are carried into hours (exactly
 // 60 stay minutes), then "HH hour" or "HH hours", " and " when both are

@@ -1,6 +1,8 @@
 // The blocks of lines between the formatting and the sending thread.
 #include "reports/line_handover.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace orviks {
@@ -10,17 +12,24 @@ namespace {
 // A block goes once it holds this many bytes; this many blocks may wait.
 constexpr size_t kBlockBytes = size_t{64} << 10;
 constexpr size_t kBlocksAhead = 4;
+// Room beyond kBlockBytes for the line that fills a block (the printouts'
+// lines are shorter; a longer one makes the block grow).
+constexpr size_t kRoomForALine = 256;
 
 }  // namespace
 
 bool LineHandover::write_line(std::string_view line) {
-    filling_.bytes.append(line);
-    filling_.items.push_back({static_cast<uint32_t>(filling_.bytes.size()), false});
-    return filling_.bytes.size() < kBlockBytes ? !stop_ : hand_over();
+    Block& block = filling_;
+    if (block.used + line.size() > block.bytes.size())
+        block.bytes.resize(std::max(kBlockBytes + kRoomForALine, block.used + line.size()));
+    std::memcpy(block.bytes.data() + block.used, line.data(), line.size());
+    block.used += line.size();
+    block.items.push_back({static_cast<uint32_t>(block.used), false});
+    return block.used < kBlockBytes ? !stop_ : hand_over();
 }
 
 bool LineHandover::page_eject() {
-    filling_.items.push_back({static_cast<uint32_t>(filling_.bytes.size()), true});
+    filling_.items.push_back({static_cast<uint32_t>(filling_.used), true});
     return !stop_;
 }
 
@@ -37,7 +46,7 @@ bool LineHandover::hand_over() {
         }
     }
     changed_.notify_all();
-    next.bytes.clear();
+    next.used = 0;
     next.items.clear();
     next.printed = 0;
     filling_ = std::move(next);
@@ -65,7 +74,7 @@ bool LineHandover::send_block(const Block& block, LineSink& sink) {
     uint32_t from = 0;
     for (const Item& item : block.items) {
         const bool sent = item.eject ? sink.page_eject()
-                                     : sink.write_line(std::string_view(block.bytes).substr(from, item.end - from));
+                                     : sink.write_line(std::string_view(block.bytes.data() + from, item.end - from));
         if (!sent) return false;
         from = item.end;
     }

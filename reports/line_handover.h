@@ -44,7 +44,8 @@ private:
         bool eject;    // a page eject, no line
     };
     struct Block {
-        std::string bytes;
+        std::vector<char> bytes;  // the lines, `used` of them
+        size_t used = 0;
         std::vector<Item> items;
         size_t printed = 0;  // entries printed by the end of the block; 0 for none noted
     };

@@ -25,9 +25,11 @@ constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 // whatever the other bytes hold.
 constexpr bool has_byte_below(uint64_t word, uint64_t n) { return ((word - kOnes * n) & ~word & kHighBits) != 0; }
 
-// Whether any of the eight bytes of word is a control byte.
+// Whether any of the eight bytes of word is a control byte: both tests in
+// one, without a branch between them.
 constexpr bool has_control_byte(uint64_t word) {
-    return has_byte_below(word, 32) || has_byte_below(word ^ (kOnes * 127), 1);
+    const uint64_t rubout_zeroed = word ^ (kOnes * 127);
+    return (((word - kOnes * 32) & ~word) | ((rubout_zeroed - kOnes) & ~rubout_zeroed)) & kHighBits;
 }
 
 }  // namespace printable_detail
