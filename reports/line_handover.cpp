@@ -22,7 +22,7 @@ bool LineHandover::write_line(std::string_view line) {
     Block& block = filling_;
     if (block.used + line.size() > block.bytes.size())
         block.bytes.resize(std::max(kBlockBytes + kRoomForALine, block.used + line.size()));
-    std::memcpy(block.bytes.data() + block.used, line.data(), line.size());
+    if (!line.empty()) std::memcpy(block.bytes.data() + block.used, line.data(), line.size());
     block.used += line.size();
     block.items.push_back({static_cast<uint32_t>(block.used), false});
     return block.used < kBlockBytes ? !stop_ : hand_over();
