@@ -6,6 +6,7 @@
 #include "reports/daily_printout.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdio>
@@ -40,6 +41,14 @@ constexpr size_t kDescriptionHalf = 40;
 
 constexpr char kBlanks[] = "                                        ";  // 40
 static_assert(sizeof kBlanks - 1 == kDescriptionHalf);
+
+// A whole print line of blanks, copied over the line once it is sent (a
+// copy of a known size costs a few moves, a fill of a varying one a call).
+constexpr auto kBlankLine = [] {
+    std::array<char, kLineCapacity> line{};
+    line.fill(' ');
+    return line;
+}();
 
 constexpr std::string_view kHeadingLead = "   Activities for ";
 constexpr std::string_view kColumnHeadings = "Date/Time  Location   Activity   Time  Description";
@@ -176,7 +185,7 @@ void DailyPrintout::write_line() {
     }
     if (!sink_failed_ && !sink_.write_line(std::string_view(line_, static_cast<size_t>(length))))
         sink_failed_ = true;
-    std::memset(line_, ' ', static_cast<size_t>(used_));
+    std::memcpy(line_, kBlankLine.data(), sizeof line_);
     used_ = 0;
 }
 
