@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <tuple>
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace orviks::sqlite {

@@ -347,9 +347,10 @@ struct SortedEntries::Group {
     bool ended = false;   // the merge gave its last block
     bool failed = false;  // the work file could not be read
     bool stop = false;    // the pass ends early
-    // The pass's own: the block it takes entries from, and whether the
+    // The pass's own, on a cache line of their own (the pass writes them
+    // at every entry): the block it takes entries from, and whether the
     // group has given its last.
-    std::vector<ReportEntry> block;
+    alignas(64) std::vector<ReportEntry> block;
     size_t at = 0;
     bool done = false;
     std::thread thread;  // last, so that it starts once the rest is made
@@ -433,7 +434,8 @@ const ReportEntry* SortedEntries::next() {
         Group* from = nullptr;
         for (const std::unique_ptr<Group>& group : groups_) {
             const ReportEntry* head = head_of(*group);
-            if (head != nullptr && (entry == nullptr || std::memcmp(head->order, entry->order, ReportEntry::kOrderSize) < 0)) {
+            if (head == nullptr) continue;
+            if (entry == nullptr || std::memcmp(head->order, entry->order, ReportEntry::kOrderSize) < 0) {
                 entry = head;
                 from = group.get();
             }

@@ -133,10 +133,11 @@ private:
 };
 
 // A pass over the entries of a selection in the report order; a selection
-// can be passed over again, unless it is read once. The runs of the sort work file are parted into
-// kMerges groups of neighbouring runs, each merged ahead on a thread of its
-// own into blocks; the pass takes the first entry of the groups' blocks in
-// turn (equal orders from the group of the earlier runs).
+// can be passed over again, unless it is read once. The runs of the sort
+// work file are parted into kMerges groups of neighbouring runs, each
+// merged ahead on a thread of its own into blocks; the pass takes the first
+// entry of the groups' blocks in turn (equal orders from the group of the
+// earlier runs).
 class SortedEntries {
 public:
     explicit SortedEntries(const DailySelection& selection);

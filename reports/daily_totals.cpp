@@ -19,7 +19,8 @@ std::string two_positions(uint64_t value) {
 
 TotalsItem::TotalsItem(const ActivityRecord& record)
     : money_cents(static_cast<uint64_t>(digit_field_value(record.money_required, sizeof record.money_required))),
-      hours(static_cast<uint64_t>(digit_field_value(record.time_to_complete_hours, sizeof record.time_to_complete_hours))),
+      hours(static_cast<uint64_t>(
+          digit_field_value(record.time_to_complete_hours, sizeof record.time_to_complete_hours))),
       minutes(static_cast<uint64_t>(
           digit_field_value(record.time_to_complete_minutes, sizeof record.time_to_complete_minutes))) {}
 
@@ -39,7 +40,8 @@ size_t put_money_amount(uint64_t cents, char* to) {
     // The dollars' digits, the last first.
     char digits[24];
     size_t count = 0;
-    for (uint64_t dollars = cents / 100; dollars > 0; dollars /= 10) digits[count++] = static_cast<char>('0' + dollars % 10);
+    for (uint64_t dollars = cents / 100; dollars > 0; dollars /= 10)
+        digits[count++] = static_cast<char>('0' + dollars % 10);
     size_t length = 0;
     to[length++] = '$';
     for (size_t i = count; i-- > 0;) {

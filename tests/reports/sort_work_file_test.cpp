@@ -77,9 +77,9 @@ std::string random_entry(std::mt19937& random) {
     static constexpr char kOrderBytes[] = {'a', 'b', ' '};
     static constexpr char kOtherBytes[] = {' ', ' ', ' ', 'x', '\0', '\t'};
     std::string entry;
-    for (size_t i = 0; i < kEntrySize; ++i) {
-        entry += i < kOrderSize ? kOrderBytes[random() % sizeof kOrderBytes] : kOtherBytes[random() % sizeof kOtherBytes];
-    }
+    for (size_t i = 0; i < kEntrySize; ++i)
+        entry += i < kOrderSize ? kOrderBytes[random() % sizeof kOrderBytes]
+                                : kOtherBytes[random() % sizeof kOtherBytes];
     if (random() % 4 == 0) std::fill(entry.begin() + static_cast<long>(random() % kEntrySize), entry.end(), ' ');
     return entry;
 }
