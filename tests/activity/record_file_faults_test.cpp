@@ -1,7 +1,8 @@
 // Record files against faults and attacks: an export never lands on the
 // data file's companion files; two imports racing into a missing data file
 // never remove each other's records; an endless or huge input keeps memory
-// bounded; names are taken as given, trailing blanks included; an export
+// bounded, and one from a pipe ends at a fault without waiting for the
+// writer; names are taken as given, trailing blanks included; an export
 // refuses a record its import would refuse; a link is followed only where
 // the kernel's link protection would follow it, an export keeps the owner
 // and mode of what it replaces, and a killed export's copy goes at the next.
@@ -16,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -225,6 +228,41 @@ TEST(ImportOfAHugeInput, StopsAtTheFirstBadRecordWithMemoryBounded) {
         EXPECT_LT(run.peak_kilobytes, kBoundedKilobytes) << c.input;
     }
     EXPECT_EQ(stored_keys(data), std::vector<std::string>{"00000001"});
+}
+
+// Records from a pipe whose writer stays: a bad record, or a record_key met
+// twice, ends the import at once, without waiting for the rest of the input.
+TEST(ImportFromAPipe, EndsAtAFaultWithoutWaitingForTheWriter) {
+    ActivityRecord bad = make_record("10000002");
+    bad.frequency[0] = 'd';
+    const struct {
+        const char* what;
+        std::vector<ActivityRecord> records;
+        const char* message_holds;
+    } cases[] = {
+        {"a bad record", {make_record("10000001"), bad}, "the pipe: record 2"},
+        {"a record_key met twice", {make_record("10000001"), make_record("10000001")},
+         "record 2, key \"10000001\": the same record_key as record 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory directory;
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const std::string bytes = bytes_of(c.records);
+        ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        auto import = std::async(std::launch::async, [&] {
+            return import_records_from(ends[0], "the pipe", directory.file("ORVIKS.DAT"));
+        });
+        const bool ended = import.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        ::close(ends[1]);  // so that a waiting import ends after all
+        const TransferResult result = import.get();
+        ::close(ends[0]);
+        EXPECT_TRUE(ended) << "the import waited for the writer";
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(c.message_holds), std::string::npos) << result.message;
+        EXPECT_FALSE(file_exists(directory.file("ORVIKS.DAT")));
+    }
 }
 
 TEST(RecordFileNames, AreTakenAsGivenTrailingBlanksIncluded) {
