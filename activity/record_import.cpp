@@ -1,7 +1,6 @@
 // Import of a record file into the data file, all or nothing, with every
-// record checked as it is read (on a thread of its own, ahead of the adds)
-// and streamed into the one transaction, so that memory stays bounded
-// whatever the size of the input. An import into
+// record checked as it is read and streamed into the one transaction, so
+// that memory stays bounded whatever the size of the input. An import into
 // a data file that does not exist fills a new one beside it, linked into
 // place only when the import succeeded and the name is still free. (A
 // schedule on a server gets its layout in the import's transaction.)
@@ -10,21 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include "activity/new_data_file.h"
 #include "activity/posix_file.h"
 #include "activity/record_file.h"
 #include "activity/sqlite_store.h"
 #include "activity/store_name.h"
-#include "base/worker_threads.h"
 
 namespace orviks {
 
@@ -75,134 +67,6 @@ std::string size_problem(uint64_t size) {
     return "its size of " + std::to_string(size) + " bytes is not a multiple of 178 (the record length)";
 }
 
-// The records read and checked: from a regular file a batch at a time on a
-// thread of their own, ahead of the adds to the store; from anything else
-// (a pipe, a terminal) one by one on the caller's thread, as a read there
-// may wait for a writer for ever, and an import must meet a fault in what
-// it has without waiting for more. A fault of the record file or of a record ends the records after
-// those before it, so that the first fault in the order of the records is
-// still the one told.
-class CheckedRecords {
-public:
-    CheckedRecords(RecordReader& reader, bool read_ahead)
-        : reader_(reader), records_per_batch_(read_ahead ? kRecordsPerBatch : 1) {
-        if (read_ahead) thread_ = std::thread([this] { read_ahead_batches(); });
-    }
-    ~CheckedRecords() {
-        if (!thread_.joinable()) return;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    CheckedRecords(const CheckedRecords&) = delete;
-    CheckedRecords& operator=(const CheckedRecords&) = delete;
-
-    // The next record, valid until the next call; nullptr after the last one
-    // and at a fault, which problem() then tells.
-    const ActivityRecord* next();
-    const std::string& problem() const { return problem_; }
-    size_t count() const { return given_; }
-
-private:
-    static constexpr size_t kRecordsPerBatch = 1024;
-    static constexpr size_t kBatchesAhead = 4;
-    struct Batch {
-        std::vector<ActivityRecord> records;
-        std::string problem;  // what ends the records after these, "" at the end
-        bool last = false;
-    };
-    void read_ahead_batches();
-    Batch read_batch();
-    Batch take_batch();
-
-    RecordReader& reader_;
-    // Read one by one on the caller's thread, so that each is added before
-    // the next is waited for.
-    const size_t records_per_batch_;
-    size_t read_ = 0;  // records read, by the side that reads
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Batch> ready_;
-    bool stop_ = false;
-    // The taking side's own.
-    Batch batch_;
-    size_t at_ = 0;
-    bool ended_ = false;
-    std::string problem_;
-    size_t given_ = 0;
-    std::thread thread_;  // last, so that it starts once the rest is made
-};
-
-// Up to a batch of records, read and checked.
-CheckedRecords::Batch CheckedRecords::read_batch() {
-    Batch batch;
-    batch.records.reserve(records_per_batch_);
-    ActivityRecord record;
-    while (!batch.last && batch.records.size() < records_per_batch_) {
-        switch (reader_.next(record)) {
-            case RecordReader::Got::end:
-                batch.last = true;
-                break;
-            case RecordReader::Got::failed:
-                batch.problem = "cannot be read: " + system_error_text(reader_.error());
-                batch.last = true;
-                break;
-            case RecordReader::Got::partial:
-                batch.problem = size_problem(reader_.bytes_read());
-                batch.last = true;
-                break;
-            case RecordReader::Got::record:
-                batch.problem = check_record(record, ++read_);
-                batch.last = !batch.problem.empty();
-                if (!batch.last) batch.records.push_back(record);
-                break;
-        }
-    }
-    return batch;
-}
-
-void CheckedRecords::read_ahead_batches() {
-    take_no_signals();
-    for (bool last = false; !last;) {
-        Batch batch = read_batch();
-        last = batch.last;
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatchesAhead; });
-        if (stop_) return;
-        ready_.push_back(std::move(batch));
-        changed_.notify_all();
-    }
-}
-
-// The next batch, from the reading thread or read now.
-CheckedRecords::Batch CheckedRecords::take_batch() {
-    if (!thread_.joinable()) return read_batch();
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty(); });
-    Batch batch = std::move(ready_.front());
-    ready_.pop_front();
-    changed_.notify_all();
-    return batch;
-}
-
-const ActivityRecord* CheckedRecords::next() {
-    while (at_ >= batch_.records.size()) {
-        if (ended_) return nullptr;
-        batch_ = take_batch();
-        at_ = 0;
-        // The last batch's records still come before what ended them.
-        if (batch_.last) {
-            ended_ = true;
-            problem_ = batch_.problem;
-        }
-    }
-    ++given_;
-    return &batch_.records[at_++];
-}
-
 // The names an import opens and its messages use.
 struct ImportNames {
     const std::string& record_file;
@@ -227,7 +91,7 @@ struct ImportNames {
 // the order of the records is the one told: before a fault of the record
 // file or of a record, the store settles the records it has, since one of
 // them may have been refused.
-TransferResult import_into(ActivityStore& data, RecordReader& reader, bool read_ahead, const ImportNames& names) {
+TransferResult import_into(ActivityStore& data, RecordReader& reader, const ImportNames& names) {
     TransferResult result;
     FileStatus status = data.begin_batch();
     BatchRefusal refusal;
@@ -243,16 +107,23 @@ TransferResult import_into(ActivityStore& data, RecordReader& reader, bool read_
         return result;
     };
     if (!status.ok()) return failed(status);
-    CheckedRecords records(reader, read_ahead);
-    while (const ActivityRecord* record = records.next()) {
-        status = data.add_to_batch(*record, refusal);
+    ActivityRecord record;
+    size_t number = 0;
+    for (;;) {
+        const RecordReader::Got got = reader.next(record);
+        if (got == RecordReader::Got::end) break;
+        if (got == RecordReader::Got::failed) return refused("cannot be read: " + system_error_text(reader.error()));
+        if (got == RecordReader::Got::partial) return refused(size_problem(reader.bytes_read()));
+        ++number;
+        const std::string problem = check_record(record, number);
+        if (!problem.empty()) return refused(problem);
+        status = data.add_to_batch(record, refusal);
         if (!status.ok()) return failed(status);
     }
-    if (!records.problem().empty()) return refused(records.problem());
     status = data.commit_batch(refusal);
     if (!status.ok()) return failed(status);
     result.ok = true;
-    result.record_count = records.count();
+    result.record_count = number;
     return result;
 }
 
@@ -287,7 +158,7 @@ TransferResult add_to_existing(const NewDataFile& fresh, const ImportNames& name
     return result;
 }
 
-TransferResult import_into_new(RecordReader& reader, bool read_ahead, const ImportNames& names) {
+TransferResult import_into_new(RecordReader& reader, const ImportNames& names) {
     TransferResult result;
     NewDataFile fresh(names.data_file);
     const FileStatus created = fresh.create();
@@ -302,7 +173,7 @@ TransferResult import_into_new(RecordReader& reader, bool read_ahead, const Impo
             result.message = describe_failure(names.data_file, opened) + "; nothing imported";
             return result;
         }
-        result = import_into(data, reader, read_ahead, names);
+        result = import_into(data, reader, names);
         const FileStatus closed = data.close();
         if (!result.ok) return result;
         if (!closed.ok()) {
@@ -328,8 +199,8 @@ TransferResult import_records_from(int fd, const std::string& shown_name, const 
     const ImportNames names{shown_name, data_file};
     TransferResult result;
     struct stat info;
-    const bool regular_file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (regular_file && static_cast<uint64_t>(info.st_size) % ActivityRecord::kSize != 0) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) % ActivityRecord::kSize != 0) {
         result.message = names.refused(size_problem(static_cast<uint64_t>(info.st_size)));
         return result;
     }
@@ -337,9 +208,9 @@ TransferResult import_records_from(int fd, const std::string& shown_name, const 
     const std::unique_ptr<ActivityStore> data = make_store(data_file);
     bool missing = false;
     result = open_existing(*data, names, missing);
-    if (missing) return import_into_new(reader, regular_file, names);
+    if (missing) return import_into_new(reader, names);
     if (!result.ok) return result;
-    result = import_into(*data, reader, regular_file, names);
+    result = import_into(*data, reader, names);
     const FileStatus closed = data->close();
     if (result.ok && !closed.ok()) {
         result.ok = false;
