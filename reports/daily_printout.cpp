@@ -167,7 +167,7 @@ void DailyPrintout::put(int column, std::string_view text) {
 bool eight_blanks(const char* at) {
     uint64_t word;
     std::memcpy(&word, at, sizeof word);
-    return word == 0x2020202020202020ULL;
+    return word == printable_detail::kOnes * ' ';
 }
 
 void DailyPrintout::write_line() {
@@ -179,7 +179,7 @@ void DailyPrintout::write_line() {
         // made zeros, the leading zero bytes are the blanks left.
         uint64_t word;
         std::memcpy(&word, line_ + length - 8, sizeof word);
-        length -= __builtin_clzll(word ^ 0x2020202020202020ULL) / 8;
+        length -= __builtin_clzll(word ^ (printable_detail::kOnes * ' ')) / 8;
     } else {
         while (length > 0 && line_[length - 1] == ' ') --length;
     }

@@ -21,15 +21,14 @@ namespace printable_detail {
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
-// Whether any of the eight bytes of word is below n (n at most 128); exact,
-// whatever the other bytes hold.
-constexpr bool has_byte_below(uint64_t word, uint64_t n) { return ((word - kOnes * n) & ~word & kHighBits) != 0; }
+// The high bit of a byte of word set where some byte is below n (n at most
+// 128): nonzero exactly when one is, whatever the other bytes hold.
+constexpr uint64_t bytes_below(uint64_t word, uint64_t n) { return (word - kOnes * n) & ~word & kHighBits; }
 
 // Whether any of the eight bytes of word is a control byte: both tests in
 // one, without a branch between them.
 constexpr bool has_control_byte(uint64_t word) {
-    const uint64_t rubout_zeroed = word ^ (kOnes * 127);
-    return (((word - kOnes * 32) & ~word) | ((rubout_zeroed - kOnes) & ~rubout_zeroed)) & kHighBits;
+    return (bytes_below(word, 32) | bytes_below(word ^ (kOnes * 127), 1)) != 0;
 }
 
 }  // namespace printable_detail
