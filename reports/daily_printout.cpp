@@ -165,9 +165,7 @@ void DailyPrintout::put(int column, std::string_view text) {
 
 // Whether the eight bytes at `at` are blanks.
 bool eight_blanks(const char* at) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word == printable_detail::kOnes * ' ';
+    return byte_words::load(at) == byte_words::repeated(' ');
 }
 
 void DailyPrintout::write_line() {
@@ -179,7 +177,7 @@ void DailyPrintout::write_line() {
         // made zeros, the leading zero bytes are the blanks left.
         uint64_t word;
         std::memcpy(&word, line_ + length - 8, sizeof word);
-        length -= __builtin_clzll(word ^ (printable_detail::kOnes * ' ')) / 8;
+        length -= __builtin_clzll(word ^ (byte_words::repeated(' '))) / 8;
     } else {
         while (length > 0 && line_[length - 1] == ' ') --length;
     }
