@@ -31,6 +31,8 @@ namespace {
 constexpr const char* kDefaultPrinterFile = "PRN.TXT";
 constexpr const char* kCharsetVariable = "PRN_CHARSET";
 constexpr std::size_t kFlushThreshold = 65536;
+// Every printed line ends so, for printers that need the carriage return.
+constexpr std::string_view kLineEnd = "\r\n";
 
 PrinterFailure failure_of(const std::string& printer, std::string reason, bool command = false) {
     return PrinterFailure{printer, std::move(reason), command};
@@ -210,11 +212,13 @@ bool Printer::write_bytes(std::string_view bytes) {
     return true;
 }
 
+// Every line of a printout passes here: the line end is added in place.
 bool Printer::write_line(std::string_view line) {
     if (failed_ || closed_) return false;
     if (in_utf8_) append_cp437_as_utf8(buffer_, line);
     else buffer_.append(line);
-    return write_bytes("\r\n");
+    buffer_.append(kLineEnd);
+    return buffer_.size() < kFlushThreshold || flush_buffer();
 }
 
 bool Printer::page_eject() { return write_bytes("\f"); }
