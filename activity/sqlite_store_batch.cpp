@@ -27,8 +27,10 @@ constexpr const char* kBatchCacheSql = "PRAGMA cache_size = -262144";  // KiB: 2
 constexpr const char* kDefaultCacheSql = "PRAGMA cache_size = -2000";
 // The indexes are built by sorting their entries in runs of the page
 // cache's size, three helper threads sorting while the table is read;
-// small runs sorted side by side are quicker here than a few large ones.
-constexpr const char* kIndexBuildCacheSql = "PRAGMA cache_size = -2000";
+// small runs sorted side by side are quicker here than a few large ones
+// (runs of 1 MB took 0.33 s at 100,000 records where runs of 2 MB took
+// 0.42 s and runs of 64 MB longer still).
+constexpr const char* kIndexBuildCacheSql = "PRAGMA cache_size = -1000";
 constexpr const char* kIndexBuildThreadsSql = "PRAGMA threads = 3";
 constexpr const char* kDefaultThreadsSql = "PRAGMA threads = 0";
 constexpr const char* kNoLogSql = "PRAGMA journal_mode = DELETE";
