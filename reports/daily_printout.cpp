@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "base/byte_words.h"
 #include "base/dates.h"
 #include "base/termination.h"
 #include "base/text.h"
@@ -175,9 +176,8 @@ void DailyPrintout::write_line() {
     if (std::endian::native == std::endian::little && length >= 8) {
         // The last eight bytes, the last the most significant: its blanks
         // made zeros, the leading zero bytes are the blanks left.
-        uint64_t word;
-        std::memcpy(&word, line_ + length - 8, sizeof word);
-        length -= __builtin_clzll(word ^ (byte_words::repeated(' '))) / 8;
+        const uint64_t word = byte_words::load(line_ + length - 8);
+        length -= __builtin_clzll(word ^ byte_words::repeated(' ')) / 8;
     } else {
         while (length > 0 && line_[length - 1] == ' ') --length;
     }
