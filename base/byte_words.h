@@ -4,6 +4,7 @@
 // test set, and no other bit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,9 +26,17 @@ constexpr uint64_t kLowBits = 0x7f7f7f7f7f7f7f7fULL;
 // The word of eight copies of the byte.
 constexpr uint64_t repeated(unsigned char byte) { return kOnes * byte; }
 
-inline uint64_t load(const char* bytes) {
+inline uint64_t load(const void* bytes) {
     uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Eight bytes as a number, the first the most significant: comparing the
+// numbers compares the bytes in plain order.
+inline uint64_t load_in_byte_order(const void* bytes) {
+    const uint64_t word = load(bytes);
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
     return word;
 }
 

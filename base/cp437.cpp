@@ -2,7 +2,8 @@
 #include "base/cp437.h"
 
 #include <array>
-#include <cstring>
+
+#include "base/byte_words.h"
 
 namespace orviks {
 
@@ -115,13 +116,9 @@ namespace {
 // Where the first byte of 0x80 and above is from `from` on (text.size() when
 // there is none), eight bytes at a time: most printed text is plain ASCII.
 size_t first_high_byte(std::string_view text, size_t from) {
-    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
     size_t i = from;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if ((word & kHighBits) != 0) break;
-    }
+    for (; i + 8 <= text.size(); i += 8)
+        if ((byte_words::load(text.data() + i) & byte_words::kHighBits) != 0) break;
     while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
     return i;
 }

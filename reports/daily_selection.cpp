@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/byte_words.h"
 #include "base/worker_threads.h"
 #include "reports/daily_totals.h"
 
@@ -75,10 +75,7 @@ void put_key(const ReportKey& key, unsigned char* order) {
 // Eight bytes of an entry's order as a number, the first the most
 // significant: comparing the numbers compares the bytes.
 uint64_t order_word(const ReportEntry& entry, size_t offset) {
-    uint64_t word;
-    std::memcpy(&word, entry.order + offset, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    return word;
+    return byte_words::load_in_byte_order(entry.order + offset);
 }
 
 // An entry of a run as the sort moves it: its order bytes as numbers, and

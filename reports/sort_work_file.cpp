@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "base/byte_words.h"
 #include "base/system_error.h"
 
 namespace orviks {
@@ -242,8 +242,7 @@ void SortWorkFile::Merge::take_head(Run& run) const {
         const size_t from = 8 * w;
         uint64_t word = 0;
         if (from + 8 <= file_.order_size_) {
-            std::memcpy(&word, order + from, sizeof word);
-            if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+            word = byte_words::load_in_byte_order(order + from);
         } else {
             for (size_t i = from; i < file_.order_size_; ++i) word |= uint64_t{order[i]} << (8 * (7 - (i - from)));
         }
